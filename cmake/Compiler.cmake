@@ -16,6 +16,15 @@ if(CCACHE)
     set(CMAKE_C_COMPILER_LAUNCHER ${CMAKE_CXX_COMPILER_LAUNCHER})
 endif()
 
+# Lets the linker drop the parts of JUCE that nothing calls.
+add_compile_options(-ffunction-sections -fdata-sections)
+add_link_options(LINKER:--gc-sections)
+
+find_program(MOLD mold)
+if(MOLD)
+    add_link_options(-fuse-ld=mold)
+endif()
+
 set(VORN_SANITIZE "" CACHE STRING "The sanitizers to build with, as -fsanitize takes them")
 if(VORN_SANITIZE)
     add_compile_options(-O1 -g1 -fno-omit-frame-pointer -fsanitize=${VORN_SANITIZE} -fno-sanitize-recover=all)
