@@ -23,3 +23,27 @@ quietly() {
         return 1
     }
 }
+
+# build <preset> [target]...: configures on first use, then builds.
+build() {
+    local preset=$1 folder=$root/build/$1
+    shift
+    if [[ ! -f $folder/build.ninja ]]; then
+        mkdir -p "$folder"
+        quietly "$folder/configure.log" cmake -S "$root" --preset "$preset" ||
+            fail "CMake could not configure the $preset build: see $folder/configure.log."
+    fi
+    ninja -C "$folder" -j "${VORN_JOBS:-$(default_jobs)}" "$@" >&2 || fail "the $preset build failed: see above."
+}
+
+# One compiler for each core, as far as memory goes: JUCE's largest files take over a gigabyte each.
+default_jobs() {
+    awk -v cores="$(nproc)" '/^MemTotal/ { jobs = int($2 / 1500000); print jobs < 1 ? 1 : jobs < cores ? jobs : cores }' \
+        /proc/meminfo
+}
+
+link_products() {
+    local products=release/src/app/VORN_artefacts/Release
+    ln -sfn "$products/VST3/VORN.vst3" "$root/build/VORN.vst3"
+    ln -sfn "$products/Standalone/VORN" "$root/build/VORN"
+}

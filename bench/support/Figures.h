@@ -1,0 +1,40 @@
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+namespace vorn::bench {
+
+/// What a figure should be.
+struct Target {
+    double limit;
+    bool isUpperLimit;
+};
+
+constexpr Target atMost(double limit) {
+    return {limit, true};
+}
+
+constexpr Target atLeast(double limit) {
+    return {limit, false};
+}
+
+/// Adds a row to the table that scripts/bench prints. Google Benchmark calls a benchmark several times to find its
+/// iteration count, so a later figure replaces an earlier one with the same label. A benchmark that reports nothing
+/// is listed with its time per iteration.
+void report(const std::string& label, double value, const std::string& unit, std::optional<Target> target = {});
+
+/// Runs the benchmark's loop over `work`, and returns the mean wall-clock time of an iteration.
+template <typename Work>
+double secondsPerIteration(benchmark::State& state, Work&& work) {
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+        work();
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    return elapsed.count() / static_cast<double>(state.iterations());
+}
+
+} // namespace vorn::bench
