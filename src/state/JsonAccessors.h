@@ -1,0 +1,26 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+
+/// Forgiving reads of JSON, so that an older or hand-edited file never stops a load. A member that is missing or of
+/// another kind gives the default; nothing is converted (the text "12" is no number, the number 1 is not true).
+namespace session_archive_json {
+
+juce::var makeObjectVar();
+
+/// The member, or void when there is none or `value` is no object. Nested objects and arrays are shared, not copied.
+juce::var getObjectProperty(const juce::var& value, const juce::Identifier& name);
+
+/// Whether the value is an integer or a floating number.
+bool isNumber(const juce::var& value);
+
+double getNumberOrDefault(const juce::var& value, const juce::Identifier& name, double fallback);
+bool getBoolOrDefault(const juce::var& value, const juce::Identifier& name, bool fallback);
+juce::String getStringOrDefault(const juce::var& value, const juce::Identifier& name, const juce::String& fallback);
+
+/// Accepts only a number that is whole and fits. `out` is written only then.
+bool varToUInt32Strict(const juce::var& value, std::uint32_t& out);
+
+} // namespace session_archive_json

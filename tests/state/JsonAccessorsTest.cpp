@@ -1,0 +1,43 @@
+#include "state/JsonAccessors.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using namespace session_archive_json;
+
+TEST(JsonAccessors, ConvertNothingFromAnotherKind) {
+    const auto object = juce::JSON::parse(R"({"int": 1, "big": 5000000000, "real": 2.5, "flag": true, "text": "3"})");
+
+    EXPECT_EQ(getNumberOrDefault(object, "int", -1.0), 1.0);
+    EXPECT_EQ(getNumberOrDefault(object, "big", -1.0), 5e9);
+    EXPECT_EQ(getNumberOrDefault(object, "real", -1.0), 2.5);
+    for (const char* name : {"flag", "text", "Int", "absent"})
+        EXPECT_EQ(getNumberOrDefault(object, name, -1.0), -1.0) << name;
+
+    EXPECT_TRUE(getBoolOrDefault(object, "flag", false));
+    EXPECT_FALSE(getBoolOrDefault(object, "int", false));
+    EXPECT_EQ(getStringOrDefault(object, "text", "none"), "3");
+    EXPECT_EQ(getStringOrDefault(object, "int", "none"), "none");
+
+    for (const auto& noObject : {juce::JSON::parse("[1]"), juce::var("int"), juce::var()}) {
+        EXPECT_TRUE(getObjectProperty(noObject, "int").isVoid());
+        EXPECT_EQ(getNumberOrDefault(noObject, "int", -1.0), -1.0);
+    }
+}
+
+TEST(JsonAccessors, StrictUnsignedTakesOnlyWholeNumbersThatFit) {
+    for (const juce::var& value : {juce::var(0), juce::var(7.0), juce::var(juce::int64{4294967295})}) {
+        std::uint32_t out = 99;
+        EXPECT_TRUE(varToUInt32Strict(value, out));
+        EXPECT_EQ(out, static_cast<juce::int64>(value));
+    }
+
+    const juce::var refused[] = {-1, juce::int64{4294967296}, 2.5, std::numeric_limits<double>::quiet_NaN(), true, "7",
+                                 {}};
+    for (const auto& value : refused) {
+        std::uint32_t out = 99;
+        EXPECT_FALSE(varToUInt32Strict(value, out)) << value.toString();
+        EXPECT_EQ(out, 99u);
+    }
+}
