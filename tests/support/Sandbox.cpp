@@ -1,5 +1,7 @@
 #include "support/Sandbox.h"
 
+#include "grid/device/GridSearch.h"
+
 #include <net/if.h>
 #include <sched.h>
 #include <sys/ioctl.h>
@@ -46,6 +48,8 @@ void bringLoopbackUp() {
 Sandbox::Sandbox() {
     if (std::getenv("VORN_TEST_SHARED_NETWORK") == nullptr && unshareNetwork())
         bringLoopbackUp();
+
+    monome::GridSearch::processDefault().deviceDirectory.clear();
 
     setenv("HOME", home.path().c_str(), 1);
     setenv("VORN_SETTINGS_DIR", settings.path().c_str(), 1);

@@ -6,6 +6,7 @@ namespace vorn::test {
 
 /// Keeps a test or benchmark process, and its children, away from the user and from one another:
 /// - HOME and VORN_SETTINGS_DIR are scratch directories.
+/// - Plug-in instances made in this process open no serial device.
 /// - There is no display, unless scripts/with-display made one.
 /// - Where the system allows it, the process has a loopback network of its own: every port is free, and neither the
 ///   user's serialosc nor another test's can be reached. VORN_TEST_SHARED_NETWORK=1 leaves the network alone.
