@@ -5,6 +5,7 @@
 // The fields of these records are spelt as scripts spell them. ScriptOptions.h lists them by name.
 namespace zelk {
 
+constexpr double kSecondsPerMinute = 60.0;
 constexpr double kDefaultBpm = 120.0;
 constexpr double kDefaultLfoPeriodSeconds = 2.0;
 
