@@ -1,14 +1,28 @@
 #pragma once
 
+#include "engine/Events.h"
+#include "engine/LinearSmoother.h"
 #include "engine/Status.h"
 #include "engine/VoiceHandle.h"
+#include "engine/voice/CoreTransport.h"
 #include "engine/voice/FrameSpan.h"
+#include "engine/voice/LoopBuffer.h"
 #include "engine/voice/NotePlaybackParams.h"
 #include "engine/voice/PlayheadSnapshot.h"
 #include "engine/voice/RecordState.h"
-#include "engine/voice/StereoTapeStage.h"
 #include "engine/voice/TapeStopMode.h"
+#include "engine/voice/heads/HeadDiagnostics.h"
+#include "engine/voice/heads/NoteHeads.h"
+#include "engine/voice/heads/PeriodicReset.h"
+#include "engine/voice/heads/TapeStopRamp.h"
+#include "engine/voice/record/Recorder.h"
+#include "engine/voice/stages/OutputStage.h"
+#include "engine/voice/stages/PostFilters.h"
+#include "engine/voice/stages/StereoSvfStage.h"
+#include "engine/voice/stages/StereoTapeStage.h"
 
+#include <array>
+#include <atomic>
 #include <cstdint>
 
 namespace vorn {
@@ -59,70 +73,76 @@ public:
     Status initialize(const Configuration& configuration);
     /// Returns to the state of a new voice, ready for the next loop in its slot.
     void reset();
-    void setScheduler(Scheduler* eventSink);
-    void setTimelineStartSample(std::uint64_t sample);
+    void setScheduler(Scheduler* eventSink) { scheduler = eventSink; }
+    void setTimelineStartSample(std::uint64_t sample) { timelineStartSample = sample; }
 
     /// Audio thread.
     Status processBlock(const ProcessContext& context);
 
     void setPlaybackEnabled(bool enabled);
     void setRecordEnabled(bool enabled);
-    void setLoopEnabled(bool enabled);
-    bool isPlaybackEnabled() const;
-    bool isRecordEnabled() const;
-    RecordState recordState() const;
-    void setRecordMode(RecordMode mode);
+    /// Switches recording off and ends the pass at once, with no post-roll, so that it cannot write into new audio.
+    void abandonRecording();
+    void setLoopEnabled(bool enabled) { transport.heads().setLoopEnabled(enabled); }
+    bool isPlaybackEnabled() const { return transport.heads().isPlaybackEnabled(); }
+    bool isRecordEnabled() const { return recorder.stateMachine().recordEnabled(); }
+    RecordState recordState() const { return recorder.stateMachine().recordState(); }
+    void setRecordMode(RecordMode mode) { recorder.stateMachine().setRecordMode(mode); }
     Status setRecordOnceSpanFrames(std::uint64_t frames);
-    void setPostRollDurationSeconds(double seconds);
+    void setPostRollDurationSeconds(double seconds) { recorder.stateMachine().setPostRollDurationSeconds(seconds); }
     void setCrossfadeTimeSeconds(double seconds);
-    void setTapeStopMode(TapeStopMode mode);
+    void setTapeStopMode(TapeStopMode mode) { tapeStop.setMode(mode); }
     void cutToPositionAndRate(double positionSeconds, double rate);
     Status cutToNormalizedPosition(double fraction);
 
     void setPlaybackRate(double rate);
     /// A factor on every rate, for audio whose own sample rate differs from the engine's.
     void setBasePlaybackRate(double rate);
-    double basePlaybackRate() const;
-    double effectiveLoopPlaybackRate() const;
+    double basePlaybackRate() const { return baseRate; }
+    double effectiveLoopPlaybackRate() const { return clampPlaybackRate(playbackRate * baseRate); }
 
     Status noteOn(std::uint8_t note, std::uint8_t velocity);
     Status noteOff(std::uint8_t note);
     void setNotePlaybackParams(const NotePlaybackParams& params);
-    NotePlaybackParams notePlaybackParams() const;
+    NotePlaybackParams notePlaybackParams() const { return notes.params(); }
 
-    void setBufferKeepGain(double gain);
-    void setInputWriteGain(double gain);
-    void setBufferKeepFilterCutoffHz(double hz);
-    void setPostOutputGain(double gain);
+    void setBufferKeepGain(double gain) { recorder.setKeepGain(gain); }
+    void setInputWriteGain(double gain) { recorder.setWriteGain(gain); }
+    void setBufferKeepFilterCutoffHz(double hz) { recorder.setKeepFilterCutoffHz(hz); }
+    void setPostOutputGain(double gain) { output.setGain(gain); }
     void setPostGain(double gain) { setPostOutputGain(gain); }
-    void setPostPanPosition(double pan);
-    void setSendBus1(double level);
-    void setSendBus2(double level);
-    void setSendBus3(double level);
-    void setSendReverb(double level);
-    void setPostHpfCutoffHz(double hz);
-    void setPostHpfQ(double q);
-    void setPostLpfCutoffHz(double hz);
-    void setPostLpfQ(double q);
+    void setPostPanPosition(double pan) { output.setPan(pan); }
+    void setSendBus1(double level) { sends[0].setTarget(clampSendBus1(level)); }
+    void setSendBus2(double level) { sends[1].setTarget(clampSendBus2(level)); }
+    void setSendBus3(double level) { sends[2].setTarget(clampSendBus3(level)); }
+    void setSendReverb(double level) { setSendBus1(clampSendReverb(level)); }
+    void setPostHpfCutoffHz(double hz) { postFilters.setCutoffHz(PostFilters::Highpass, hz); }
+    void setPostHpfQ(double q) { postFilters.setQ(PostFilters::Highpass, q); }
+    void setPostLpfCutoffHz(double hz) { postFilters.setCutoffHz(PostFilters::Lowpass, hz); }
+    void setPostLpfQ(double q) { postFilters.setQ(PostFilters::Lowpass, q); }
 
-    void setPlaybackRateSlewTime(double seconds);
-    void setBufferKeepGainSlewTime(double seconds);
-    void setInputWriteGainSlewTime(double seconds);
-    void setPostOutputGainSlewTime(double seconds);
-    void setPostPanSlewTime(double seconds);
+    void setPlaybackRateSlewTime(double seconds) { rateSmoother.setRampSeconds(seconds, sampleRate); }
+    void setBufferKeepGainSlewTime(double seconds) { recorder.setKeepGainSlewTime(seconds); }
+    void setInputWriteGainSlewTime(double seconds) { recorder.setWriteGainSlewTime(seconds); }
+    void setPostOutputGainSlewTime(double seconds) { output.setGainSlewTime(seconds, sampleRate); }
+    void setPostPanSlewTime(double seconds) { output.setPanSlewTime(seconds, sampleRate); }
     void setSendSlewTime(double seconds);
     void setFilterControlSlewTime(double seconds);
 
-    double postHpfCutoffHz() const;
-    double postHpfQ() const;
-    double postLpfCutoffHz() const;
-    double postLpfQ() const;
-    double postPanCurrent() const;
-    double postPanTarget() const;
-    double postOutputGainCurrent() const;
-    double postOutputGainTarget() const;
-    StereoTapeStage& tapeStage();
-    const StereoTapeStage& tapeStage() const;
+    double postHpfCutoffHz() const { return postFilters.cutoffHz(PostFilters::Highpass); }
+    double postHpfQ() const { return postFilters.q(PostFilters::Highpass); }
+    double postLpfCutoffHz() const { return postFilters.cutoffHz(PostFilters::Lowpass); }
+    double postLpfQ() const { return postFilters.q(PostFilters::Lowpass); }
+    double postPanCurrent() const { return output.pan().current(); }
+    double postPanTarget() const { return output.pan().target(); }
+    double postOutputGainCurrent() const { return output.gain().current(); }
+    double postOutputGainTarget() const { return output.gain().target(); }
+    StereoTapeStage& tapeStage() { return tape; }
+    const StereoTapeStage& tapeStage() const { return tape; }
+    StereoSvfStage& preFilterStage() { return preFilter; }
+    const StereoSvfStage& preFilterStage() const { return preFilter; }
+    StereoSvfStage& postFilterStage() { return postFilter; }
+    const StereoSvfStage& postFilterStage() const { return postFilter; }
 
     /// Makes `frames` frames at the buffer's start the loop, its recorded span and its reference span. Passes over the
     /// buffer, unless the pointers are the buffer's own: the audio is then taken as it lies, with silence after it.
@@ -137,32 +157,75 @@ public:
     Status setRecordedSpan(FrameSpan span);
 
     /// The frames that can be non-zero: those loaded or written since the buffer, taken to be silent, was bound.
-    FrameSpan contentSpan() const;
+    FrameSpan contentSpan() const { return buffer.content(); }
     /// For a caller that has just loaded audio and knows it to be silent outside `span`.
-    void setContentSpan(FrameSpan span);
-    /// Zeroes `span`, at the cost of only the part of it that lies in the content span.
-    void silence(FrameSpan span);
+    void setContentSpan(FrameSpan span) { buffer.setContent(span); }
 
-    std::uint32_t bufferFrames() const;
-    std::uint32_t loopStartFrame() const;
-    std::uint32_t loopEndFrame() const;
-    std::uint32_t recordedStartFrame() const;
-    std::uint32_t recordedEndFrame() const;
-    std::uint32_t recordedReferenceStartFrame() const;
-    std::uint32_t recordedReferenceEndFrame() const;
-    bool hasRecordedReferenceSpan() const;
+    std::uint32_t bufferFrames() const { return buffer.whole().end; }
+    std::uint32_t loopStartFrame() const { return buffer.window().start; }
+    std::uint32_t loopEndFrame() const { return buffer.window().end; }
+    std::uint32_t recordedStartFrame() const { return buffer.recorded().start; }
+    std::uint32_t recordedEndFrame() const { return buffer.recorded().end; }
+    std::uint32_t recordedReferenceStartFrame() const { return buffer.referenceSpan().start; }
+    std::uint32_t recordedReferenceEndFrame() const { return buffer.referenceSpan().end; }
+    bool hasRecordedReferenceSpan() const { return buffer.hasReference(); }
     /// Any thread.
-    std::uint64_t wrapCount() const;
+    std::uint64_t wrapCount() const { return std::atomic_ref(wrapCounter).load(); }
 
-    double activeHeadPositionSeconds() const;
-    double inactiveHeadPositionSeconds() const;
+    double activeHeadPositionSeconds() const { return activeHead().phase / sampleRate; }
+    double inactiveHeadPositionSeconds() const { return transport.heads().inactiveHead().phase / sampleRate; }
     /// Where the loop will rest while a stop fades out, otherwise the active head's position.
     double displayHeadPositionSeconds() const;
-    double activeHeadPlaybackRate() const;
-    double inactiveHeadPlaybackRate() const;
-    bool isActiveHeadFadingOut() const;
+    double activeHeadPlaybackRate() const { return activeHead().playbackRate; }
+    double inactiveHeadPlaybackRate() const { return transport.heads().inactiveHead().playbackRate; }
+    bool isActiveHeadFadingOut() const { return activeHead().state == HeadState::FadeOut; }
     /// Replaces the contents of `heads`, at a cost that follows the number of sounding notes.
     void getPlayheadSnapshots(PlayheadList& heads) const;
+
+private:
+    const SubHead& activeHead() const { return transport.heads().activeHead(); }
+    void prepareStages();
+    void forgetAudio();
+    void cutTo(double phase);
+    Status checkNote(std::uint8_t note) const;
+
+    bool isAtRest() const;
+    void skipFrames(const ProcessContext& context);
+    void renderHeads(const ProcessContext& context);
+    StereoFrame recordFrame(StereoFrame input, double readPhase, std::uint32_t frame);
+    void applyPeriodicReset();
+    void colour(const ProcessContext& context, bool isSilent);
+    void tapSends(const ProcessContext& context);
+
+    void emitEvent(EventType type, std::uint32_t frameOffset) const;
+    head_diagnostics::Stamp stamp() const;
+    void reportStatusIfDue();
+
+    bool initialized = false;
+    bool transportChanged = false;
+    VoiceId voiceId = kInvalidVoiceId;
+    Scheduler* scheduler = nullptr;
+    std::uint64_t timelineStartSample = 0;
+    std::uint64_t nextDebugLineSample = 0;
+    mutable std::uint64_t wrapCounter = 0; ///< Reached through atomic_ref, which leaves the voice assignable.
+    double sampleRate = kFallbackSampleRate;
+    double crossfadeTimeSeconds = 0.01;
+    double playbackRate = 1.0;
+    double baseRate = 1.0;
+    LinearSmoother rateSmoother{1.0};
+    TapeStopRamp tapeStop;
+    PeriodicReset periodicReset;
+
+    LoopBuffer buffer;
+    CoreTransport transport;
+    StereoSvfStage preFilter;
+    Recorder recorder;
+    StereoTapeStage tape;
+    StereoSvfStage postFilter;
+    PostFilters postFilters;
+    OutputStage output;
+    std::array<LinearSmoother, 3> sends;
+    NoteHeads notes;
 };
 
 } // namespace vorn

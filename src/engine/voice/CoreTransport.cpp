@@ -1,0 +1,44 @@
+#include "engine/voice/CoreTransport.h"
+
+#include "engine/ParameterRanges.h"
+
+#include <cmath>
+
+namespace vorn {
+
+void CoreTransport::initialize(double sampleRate, const LoopBuffer& buffer) {
+    readHeads.reset(buffer.window().start);
+    antiAliasFilter = AntiAliasFilter(sampleRate);
+    bufferKeepFilter = BufferKeepFilter(sampleRate);
+    resampler = {};
+    writeCursor = {};
+    writeCount = 0;
+}
+
+StereoFrame CoreTransport::overdubFrame(LoopBuffer& buffer, StereoFrame input, const WriteMix& mix) {
+    const double readPhase = readHeads.activeHead().phase;
+    const double rate = readHeads.activeHead().playbackRate;
+    const StereoFrame output = readHeads.processFrame(buffer);
+
+    const double speed = std::abs(rate);
+    const auto frames = resampler.processFrame(antiAliasFilter.processSample(input, speed), speed);
+    writeCount = frames.size();
+    if (writeCount > 0)
+        writeCursor.follow(readPhase, rate, readHeads.isLoopEnabled() ? buffer.window() : buffer.whole());
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        writeIndices[i] = writeCursor.next();
+        mixWritebackFrame(buffer, writeIndices[i], frames[i], mix);
+    }
+    return output;
+}
+
+void CoreTransport::mixWritebackFrame(LoopBuffer& buffer, std::uint32_t index, StereoFrame input, const WriteMix& mix) {
+    // Half-way through a record fade the keep gain is the sum of a sine and a cosine, which exceeds 1.
+    const double keepGain = clampGainControl(mix.bufferKeepGain);
+    StereoFrame mixed = mix.inputWriteGain * input;
+    if (keepGain > 0.0)
+        mixed += keepGain * bufferKeepFilter.processSample(buffer.at(index), mix.bufferKeepFilterCutoffHz);
+    buffer.write(index, mixed);
+}
+
+} // namespace vorn

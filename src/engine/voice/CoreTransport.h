@@ -1,0 +1,49 @@
+#pragma once
+
+#include "engine/voice/heads/ReadWriteHead.h"
+#include "engine/voice/record/AntiAliasFilter.h"
+#include "engine/voice/record/BufferKeepFilter.h"
+#include "engine/voice/record/WriteCursor.h"
+#include "engine/voice/record/WriteResampler.h"
+
+#include <array>
+#include <span>
+
+namespace vorn {
+
+/// How new input is combined with what the buffer holds.
+struct WriteMix {
+    double bufferKeepGain = 1.0;
+    double inputWriteGain = 0.0;
+    double bufferKeepFilterCutoffHz = 0.0; ///< 0 bypasses the filter.
+};
+
+/// The part of a voice that touches the buffer in every frame: the read heads, and the overdub that trails them.
+class CoreTransport {
+public:
+    /// Forgets the write path's history, and puts the heads at the window's start.
+    void initialize(double sampleRate, const LoopBuffer& buffer);
+
+    ReadWriteHead& heads() { return readHeads; }
+    const ReadWriteHead& heads() const { return readHeads; }
+
+    /// Plays one frame, and mixes the input into the buffer just behind it, resampled to the head's speed.
+    StereoFrame overdubFrame(LoopBuffer& buffer, StereoFrame input, const WriteMix& mix);
+
+    /// The frames that the last `overdubFrame` wrote, in order.
+    std::span<const std::uint32_t> lastWriteActivitySnapshot() const { return {writeIndices.data(), writeCount}; }
+
+    /// Mixes input into one frame of the buffer.
+    void mixWritebackFrame(LoopBuffer& buffer, std::uint32_t index, StereoFrame input, const WriteMix& mix);
+
+private:
+    ReadWriteHead readHeads;
+    AntiAliasFilter antiAliasFilter;
+    WriteResampler resampler;
+    WriteCursor writeCursor;
+    BufferKeepFilter bufferKeepFilter;
+    std::array<std::uint32_t, WriteResampler::kMostOutputs> writeIndices{};
+    std::size_t writeCount = 0;
+};
+
+} // namespace vorn

@@ -1,0 +1,162 @@
+// One block of a voice. Heads, writes and notes depend on one another from frame to frame, so they run together; every
+// later stage is a pass of its own over the block.
+
+#include "engine/voice/Voice.h"
+
+#include "engine/Scheduler.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace vorn {
+namespace {
+
+constexpr double kStatusLineSeconds = 0.25;
+
+/// Any jump back against the direction of travel counts as a wrap.
+bool detectWrap(double phaseBefore, double phaseAfter, double rate) {
+    constexpr double kLeastJumpFrames = 0.5;
+    return rate > 0.0 ? phaseBefore > phaseAfter + kLeastJumpFrames
+                      : rate < 0.0 && phaseAfter > phaseBefore + kLeastJumpFrames;
+}
+
+StereoFrame inputAt(const Voice::ProcessContext& context, std::uint32_t frame) {
+    return StereoFrame{context.inputLeft[frame], context.inputRight[frame]};
+}
+
+StereoFrame recordInputAt(const Voice::ProcessContext& context, std::uint32_t frame, StereoFrame filteredInput) {
+    return StereoFrame{context.recordInputLeft ? context.recordInputLeft[frame] : filteredInput[kLeft],
+                       context.recordInputRight ? context.recordInputRight[frame] : filteredInput[kRight]};
+}
+
+/// Takes a copy of the level, since two taps can share one.
+void tap(const Voice::ProcessContext& context, LinearSmoother level, double* left, double* right) {
+    if (left == nullptr || right == nullptr)
+        return;
+    for (std::uint32_t frame = 0; frame < context.frames; ++frame) {
+        const double gain = level.nextSample();
+        left[frame] = context.outputLeft[frame] * gain;
+        right[frame] = context.outputRight[frame] * gain;
+    }
+}
+
+} // namespace
+
+Status Voice::processBlock(const ProcessContext& context) {
+    if (!initialized)
+        return StatusCode::InvalidState;
+    if (context.frames == 0)
+        return StatusCode::Ok;
+    if (!context.inputLeft || !context.inputRight || !context.outputLeft || !context.outputRight)
+        return StatusCode::NullPointer;
+
+    if (std::exchange(transportChanged, false))
+        emitEvent(EventType::TransportChanged, 0);
+
+    const bool isSilent = isAtRest();
+    if (isSilent)
+        skipFrames(context);
+    else
+        renderHeads(context);
+    colour(context, isSilent);
+    output.processBlock(context.outputLeft, context.outputRight, context.frames);
+    tapSends(context);
+
+    timelineStartSample += context.frames;
+    reportStatusIfDue();
+    return StatusCode::Ok;
+}
+
+bool Voice::isAtRest() const {
+    return !transport.heads().isAudible() && notes.isEmpty() && recorder.isAtRest() && preFilter.isNeutral();
+}
+
+void Voice::skipFrames(const ProcessContext& context) {
+    rateSmoother.skip(context.frames);
+    tapeStop.skip(context.frames);
+    recorder.skip(context.frames);
+    transport.heads().setPlaybackRate(clampPlaybackRate(tapeStop.factor() * rateSmoother.current()));
+    std::fill_n(context.outputLeft, context.frames, 0.0);
+    std::fill_n(context.outputRight, context.frames, 0.0);
+}
+
+void Voice::renderHeads(const ProcessContext& context) {
+    const bool isFiltering = !preFilter.isNeutral();
+    const bool isPlaying = isPlaybackEnabled();
+    const bool isRecording = !recorder.isAtRest();
+    if (!isRecording)
+        recorder.skip(context.frames);
+
+    for (std::uint32_t frame = 0; frame < context.frames; ++frame) {
+        const double phaseBefore = activeHead().phase;
+        const double rate = clampPlaybackRate(tapeStop.advanceTapeStopFactor() * rateSmoother.nextSample());
+        transport.heads().setPlaybackRate(rate);
+        if (isPlaying && periodicReset.advance())
+            applyPeriodicReset();
+
+        const StereoFrame input =
+            isFiltering ? preFilter.processSample(inputAt(context, frame)) : inputAt(context, frame);
+        StereoFrame mix = isRecording ? recordFrame(recordInputAt(context, frame, input), phaseBefore, frame)
+                                      : transport.heads().processFrame(buffer);
+        if (!notes.isEmpty())
+            mix += notes.processNoteHeadsFrame(rate, buffer);
+        context.outputLeft[frame] = mix[kLeft];
+        context.outputRight[frame] = mix[kRight];
+
+        const bool wrapped = detectWrap(phaseBefore, activeHead().phase, rate);
+        if (wrapped) [[unlikely]] {
+            ++std::atomic_ref(wrapCounter);
+            emitEvent(EventType::LoopWrapped, frame);
+        }
+        if (isRecording)
+            recorder.finishFrame(transport, buffer, wrapped);
+    }
+}
+
+StereoFrame Voice::recordFrame(StereoFrame input, double readPhase, std::uint32_t frame) {
+    const StereoFrame played = recorder.processFrame(transport, buffer, input, readPhase);
+    if (recorder.beganStoppingInThisFrame())
+        emitEvent(EventType::RecordStopping, frame);
+    else if (recorder.finishedInThisFrame())
+        emitEvent(EventType::RecordFinished, frame);
+    return played;
+}
+
+void Voice::applyPeriodicReset() {
+    cutTo(buffer.window().start + notes.params().resetToPercent / 100.0 * buffer.window().length());
+}
+
+void Voice::colour(const ProcessContext& context, bool isSilent) {
+    if (isSilent && tape.isAtRest() && postFilter.isNeutral() && postFilters.isAtRest())
+        return;
+    double* left = context.outputLeft;
+    double* right = context.outputRight;
+    tape.processBlock(left, right, context.frames);
+    if (!postFilter.isNeutral())
+        postFilter.processBlock(left, right, left, right, context.frames);
+    postFilters.processBlock(left, right, context.frames);
+}
+
+void Voice::tapSends(const ProcessContext& context) {
+    tap(context, sends[0], context.sendReverbLeft, context.sendReverbRight);
+    tap(context, sends[0], context.sendBus1Left, context.sendBus1Right);
+    tap(context, sends[1], context.sendBus2Left, context.sendBus2Right);
+    tap(context, sends[2], context.sendBus3Left, context.sendBus3Right);
+    for (LinearSmoother& send : sends)
+        send.skip(context.frames);
+}
+
+void Voice::emitEvent(EventType type, std::uint32_t frameOffset) const {
+    if (scheduler != nullptr && voiceId != kInvalidVoiceId)
+        scheduler->emitEvent({type, voiceId, frameOffset, timelineStartSample + frameOffset});
+}
+
+void Voice::reportStatusIfDue() {
+    if (timelineStartSample < nextDebugLineSample)
+        return;
+    head_diagnostics::reportStatus(stamp(), transport.heads(), isRecordEnabled(), recordState(), buffer.window());
+    nextDebugLineSample = timelineStartSample + std::max(1LL, std::llround(kStatusLineSeconds * sampleRate));
+}
+
+} // namespace vorn

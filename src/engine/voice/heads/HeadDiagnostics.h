@@ -1,0 +1,27 @@
+#pragma once
+
+#include "engine/VoiceHandle.h"
+#include "engine/voice/RecordState.h"
+#include "engine/voice/heads/ReadWriteHead.h"
+
+/// The lines that VORN_DEBUG_HEADS writes to standard error. Each report does nothing while the switch is off.
+namespace vorn::head_diagnostics {
+
+/// Which voice speaks, and when on the engine's timeline.
+struct Stamp {
+    VoiceId voiceId;
+    double seconds;
+};
+
+/// The environment is read once per process.
+bool isEnabled();
+
+void reportPlayCommand(Stamp stamp, bool enabled, bool previous);
+void reportRecordCommand(Stamp stamp, bool enabled, bool previous, RecordState state);
+void reportStatus(Stamp stamp, const ReadWriteHead& heads, bool recordEnabled, RecordState state, FrameSpan window);
+void reportWindowChange(Stamp stamp, FrameSpan window, const SubHead& active, bool outside, bool forceCut);
+void reportCrossfade(const char* kind, const SubHead& oldActive, HeadState oldInactiveState,
+                     const ReadWriteHead& heads);
+void reportSilentCut(double target, const SubHead& oldActive, const ReadWriteHead& heads);
+
+} // namespace vorn::head_diagnostics

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "engine/voice/HeadState.h"
+#include "engine/voice/LoopBuffer.h"
+
+namespace vorn {
+
+/// Whether a phase has left the window in its direction of travel. A rate of 0 counts as forward.
+inline bool hasCrossedEdge(double phase, double rate, FrameSpan window) {
+    return rate >= 0.0 ? phase >= window.end : phase < window.start;
+}
+
+/// The edge at which a head of this rate enters the window.
+inline double entryEdge(double rate, FrameSpan window) {
+    return rate >= 0.0 ? window.start : window.end;
+}
+
+/// One of the transport's two read heads.
+struct SubHead {
+    HeadState state = HeadState::Stopped;
+    double phase = 0.0;
+    double playbackRate = 1.0;
+    double fadeValue = 0.0;
+
+    bool isSounding() const { return state != HeadState::Stopped; }
+
+    StereoFrame readHermite(const LoopBuffer& buffer) const {
+        const StereoFrame frame = buffer.readHermiteAtPhase(phase);
+        return state == HeadState::Playing ? frame : frame * equalPowerGain(fadeValue);
+    }
+
+    /// Moves on one frame, and tells whether the head now has to wrap. With looping off it stops at the edge instead.
+    bool advanceAndWrap(FrameSpan window, bool loopEnabled) {
+        phase += playbackRate;
+        if (!hasCrossedEdge(phase, playbackRate, window)) [[likely]]
+            return false;
+        if (!loopEnabled)
+            stopAt(playbackRate >= 0.0 ? window.end : window.start);
+        return loopEnabled;
+    }
+
+    void stepFade(double increment) {
+        if (state == HeadState::FadeIn) {
+            fadeValue = std::min(fadeValue + increment, 1.0);
+            if (fadeValue == 1.0)
+                state = HeadState::Playing;
+        } else if (state == HeadState::FadeOut) {
+            fadeValue -= increment;
+            if (fadeValue <= 0.0)
+                stopAt(phase);
+        }
+    }
+
+    /// Every fade-out starts from full level, even one that interrupts a fade-in.
+    void beginFadeOut() {
+        state = HeadState::FadeOut;
+        fadeValue = 1.0;
+    }
+
+    void stopAt(double restingPhase) { *this = {HeadState::Stopped, restingPhase, playbackRate, 0.0}; }
+};
+
+} // namespace vorn

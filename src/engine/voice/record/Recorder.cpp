@@ -1,0 +1,102 @@
+#include "engine/voice/record/Recorder.h"
+
+namespace vorn {
+
+void Recorder::prepare(double sampleRate) {
+    machine.setSampleRate(sampleRate);
+    keepGain = writeGain = LinearSmoother(1.0);
+    keepFilterCutoffHz = 0.0;
+    abandonStoppingWrite();
+}
+
+void Recorder::setRecordEnabled(bool enabled) {
+    if (enabled && !machine.recordEnabled())
+        resetRecordSessionPostProcessTracking();
+    machine.setRecordEnabled(enabled);
+}
+
+void Recorder::resetRecordSessionPostProcessTracking() {
+    shadowWrite = {};
+    lastActiveWriteIndex.reset();
+    stoppingWrite.endCompensation();
+}
+
+void Recorder::abandonStoppingWrite() {
+    stoppingWrite = {};
+    resetRecordSessionPostProcessTracking();
+}
+
+void Recorder::followForcedCut(const SubHead& head, const LoopBuffer& buffer) {
+    if (machine.recordState() == RecordState::Stopping)
+        stoppingWrite.restartAtReadPhase(head.phase, head.playbackRate < 0.0, buffer);
+}
+
+bool Recorder::isAtRest() const {
+    return machine.recordState() == RecordState::Idle && !machine.recordEnabled();
+}
+
+void Recorder::skip(std::uint32_t frames) {
+    keepGain.skip(frames);
+    writeGain.skip(frames);
+    machine.skipIdleFrames(frames);
+}
+
+StereoFrame Recorder::processFrame(CoreTransport& transport, LoopBuffer& buffer, StereoFrame input, double readPhase) {
+    decide(transport.heads().activeHead().playbackRate);
+    if (decision.boundary) {
+        buffer.takeWindowAsReference();
+        stoppingWrite.begin(lastActiveWriteIndex, readPhase, decision.anchorIsPreRoll, buffer);
+    }
+
+    const WriteMix mix{decision.keepGain, decision.writeGain, keepFilterCutoffHz};
+    if (decision.state == RecordState::Active)
+        return transport.overdubFrame(buffer, input, mix);
+    if (decision.state == RecordState::Stopping)
+        return processStoppingFrame(transport, buffer, input, mix);
+    return transport.heads().processFrame(buffer);
+}
+
+void Recorder::finishFrame(const CoreTransport& transport, LoopBuffer& buffer, bool wrapped) {
+    if (wrapped && previousState == RecordState::Active) {
+        machine.notifyLoopWrappedWhileRecording();
+        shadowWrite.active = true;
+        if (shadowWrite.holdFrames == 0) {
+            // The window has moved since the pass began.
+            shadowWrite.holdFrames = machine.calculatePostRollFrameCount();
+            shadowWrite.reverse = transport.heads().activeHead().playbackRate < 0.0;
+        }
+    }
+    if (decision.state == RecordState::Active) {
+        for (const std::uint32_t index : transport.lastWriteActivitySnapshot()) {
+            lastActiveWriteIndex = index;
+            if (shadowWrite.active)
+                shadowWrite.mirror(index, buffer);
+        }
+    }
+}
+
+void Recorder::decide(double frameRate) {
+    machine.setTargetBufferKeepGain(keepGain.nextSample());
+    machine.setTargetInputWriteGain(writeGain.nextSample());
+    previousState = machine.recordState();
+    decision = machine.processFrame(frameRate);
+    if (previousState == RecordState::Idle && decision.state == RecordState::Active) {
+        resetRecordSessionPostProcessTracking();
+        shadowWrite = {.reverse = frameRate < 0.0, .holdFrames = machine.calculatePostRollFrameCount()};
+    }
+}
+
+StereoFrame Recorder::processStoppingFrame(CoreTransport& transport, LoopBuffer& buffer, StereoFrame input,
+                                           const WriteMix& mix) {
+    stoppingWrite.applyStoppingCompensationIfNeeded(buffer);
+    if (stoppingWrite.isGapPending()) {
+        transport.mixWritebackFrame(buffer, stoppingWrite.nextGapIndex(), input, mix);
+        return transport.heads().processFrame(buffer);
+    }
+    const StereoFrame output = transport.heads().processFrame(buffer);
+    if (const auto index = stoppingWrite.nextContinuationIndex(buffer))
+        transport.mixWritebackFrame(buffer, *index, input, mix);
+    return output;
+}
+
+} // namespace vorn

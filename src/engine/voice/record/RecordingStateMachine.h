@@ -1,0 +1,94 @@
+#pragma once
+
+#include "engine/ParameterRanges.h"
+#include "engine/Status.h"
+#include "engine/voice/RecordState.h"
+#include "engine/voice/SampleRate.h"
+
+#include <cstdint>
+
+namespace vorn {
+
+struct RecordingFrameDecision {
+    RecordState state = RecordState::Idle;
+    double keepGain = 1.0;               ///< On what the buffer holds.
+    double writeGain = 0.0;              ///< On the new input.
+    bool boundary = false;               ///< Recording began to stop in this frame.
+    bool anchorIsPreRoll = false;        ///< With `boundary`: the loop was running backwards.
+    std::uint64_t anchorSampleIndex = 0; ///< With `boundary`: the machine's frame count.
+};
+
+/// Decides, frame by frame, whether a loop records and with which gains. A pass fades in over 10 ms; when it is
+/// switched off, or its fixed span is over, it runs on through the post-roll and then fades out over 10 ms.
+class RecordingStateMachine {
+public:
+    explicit RecordingStateMachine(double initialSampleRate = kFallbackSampleRate) { setSampleRate(initialSampleRate); }
+
+    Status setSampleRate(double newSampleRate);
+    void setRecordMode(RecordMode newMode) { mode = newMode; }
+    /// Switching on during a stop does not interrupt it: the new pass begins once the stop is over.
+    void setRecordEnabled(bool on) { enabled = on; }
+    Status setRecordOnceSpanFrames(std::uint64_t frames);
+    void setPostRollDurationSeconds(double seconds) { postRollSeconds = clampPostRollDurationSeconds(seconds); }
+    void setTargetInputWriteGain(double gain) { target.write = clampGainControl(gain); }
+    void setTargetBufferKeepGain(double gain) { target.keep = clampGainControl(gain); }
+
+    RecordingFrameDecision processFrame(double frameRate);
+    /// Counts frames in which the machine is idle and switched off.
+    void skipIdleFrames(std::uint32_t frames) { now += frames; }
+    /// Ends the fade-in: once the loop has wrapped, the pass overlaps its own start.
+    void notifyLoopWrappedWhileRecording() { fadeInComplete = true; }
+
+    /// Returns to `Idle` with no post-roll and no fade.
+    void abandonPass() { state = RecordState::Idle; }
+
+    /// At least 1.
+    std::uint64_t calculatePostRollFrameCount() const;
+
+    double sampleRate() const { return rate; }
+    RecordMode recordMode() const { return mode; }
+    bool recordEnabled() const { return enabled; }
+    double postRollDurationSeconds() const { return postRollSeconds; }
+    double targetInputWriteGain() const { return target.write; }
+    double targetBufferKeepGain() const { return target.keep; }
+    std::uint64_t recordOnceSpanFrames() const { return onceSpanFrames; }
+    RecordState recordState() const { return state; }
+    std::uint64_t timelineSampleIndex() const { return now; }
+    bool hasBoundaryAnchor() const { return postRollFrames > 0; }
+    std::uint64_t boundaryAnchorSampleIndex() const { return stopStart; }
+    bool boundaryAnchorIsPreRoll() const { return stoppedInReverse; }
+    std::uint64_t postRollCapturedFrames() const;
+
+private:
+    struct Gains {
+        double keep = 1.0;
+        double write = 1.0;
+    };
+
+    void enterActiveState();
+    void beginStopping(double frameRate);
+    Gains computeActiveGains() const;
+    Gains computeStoppingGains() const;
+    /// The captured gains at an amount of 1, and keeping everything while writing nothing at 0.
+    Gains capturedGainsFadedTo(double amount) const;
+    double fadeProgress(std::uint64_t framesDone) const;
+
+    double rate = kFallbackSampleRate;
+    std::uint64_t fadeFrames = 1;
+    RecordMode mode = RecordMode::Continuous;
+    std::uint64_t onceSpanFrames = 1;
+    double postRollSeconds = 0.0;
+    bool enabled = false;
+    Gains target;
+
+    RecordState state = RecordState::Idle;
+    std::uint64_t now = 0;
+    Gains captured; ///< The targets as they were when the pass began, and then when it began to stop.
+    std::uint64_t passStart = 0;
+    bool fadeInComplete = true;
+    std::uint64_t stopStart = 0;
+    std::uint64_t postRollFrames = 0;
+    bool stoppedInReverse = false;
+};
+
+} // namespace vorn

@@ -1,0 +1,49 @@
+#include "engine/voice/record/StoppingWrite.h"
+
+#include "engine/voice/record/WriteCursor.h"
+
+#include <algorithm>
+
+namespace vorn {
+
+void StoppingWrite::begin(std::optional<std::uint32_t> lastWriteIndex, double readPhase, bool inReverse,
+                          const LoopBuffer& buffer) {
+    restartAtReadPhase(readPhase, inReverse, buffer);
+    gapWindow = buffer.window();
+    gapFramesLeft = kWriteLagFrames - 1;
+    if (lastWriteIndex)
+        index = wrapFrameIndex(static_cast<double>(*lastWriteIndex) + kWriteLagFrames * direction(), gapWindow);
+    compensating = index == (reverse ? gapWindow.start : gapWindow.end - 1);
+}
+
+void StoppingWrite::restartAtReadPhase(double readPhase, bool inReverse, const LoopBuffer& buffer) {
+    *this = {};
+    reverse = inReverse;
+    index = wrapFrameIndex(readPhase - direction(), buffer.window());
+}
+
+void StoppingWrite::applyStoppingCompensationIfNeeded(LoopBuffer& buffer) {
+    if (!compensating)
+        return;
+    ++compensationFrames;
+    const FrameSpan window = buffer.window();
+    if (reverse)
+        buffer.claimAsRecorded({window.start - std::min(window.start, compensationFrames), window.start});
+    else
+        buffer.claimAsRecorded(
+            {window.end, window.end + std::min(buffer.whole().end - window.end, compensationFrames)});
+}
+
+std::uint32_t StoppingWrite::nextGapIndex() {
+    return wrapFrameIndex(static_cast<double>(index - gapFramesLeft-- * direction()), gapWindow);
+}
+
+std::optional<std::uint32_t> StoppingWrite::nextContinuationIndex(const LoopBuffer& buffer) {
+    if (index < 0 || index >= buffer.whole().end)
+        return std::nullopt;
+    const auto current = static_cast<std::uint32_t>(index);
+    index += direction();
+    return current;
+}
+
+} // namespace vorn

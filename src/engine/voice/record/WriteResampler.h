@@ -1,0 +1,56 @@
+#pragma once
+
+#include "engine/voice/Curves.h"
+
+#include <algorithm>
+#include <array>
+#include <span>
+
+namespace vorn {
+
+/// Turns input frames into buffer frames for a head that moves `step` buffer frames in each.
+class WriteResampler {
+public:
+    static constexpr int kMostOutputs = 8;
+
+    /// The buffer frames that fall due with this input. They are valid until the next call.
+    std::span<const StereoFrame> processFrame(StereoFrame input, double step) {
+        history = {history[1], history[2], history[3], input};
+        historyCount = std::min(historyCount + 1, history.size());
+        if (!(step > kStandingStep))
+            return repeat(input, 1);
+
+        const double inverseStep = 1.0 / step;
+        double t = (1.0 - fraction) * inverseStep;
+        const double travelled = step + fraction;
+        const int due = static_cast<int>(travelled);
+        fraction = travelled - due;
+        const int count = std::min(due, kMostOutputs);
+
+        // Interpolating delays the input by a frame. At any step but 1 the neighbours of a frame that needs none are
+        // delayed, so it has to be delayed with them.
+        const bool isAligned = step == 1.0 && (t <= kAlignedWithin || t >= 1.0 - kAlignedWithin);
+        if (isAligned || historyCount < history.size())
+            return repeat(input, count);
+
+        for (int i = 0; i < count; ++i, t += inverseStep)
+            outputs[i] = hermite4Point3rdOrder(history[0], history[1], history[2], history[3], std::min(t, 1.0));
+        return std::span(outputs).first(count);
+    }
+
+private:
+    static constexpr double kStandingStep = 1e-12;
+    static constexpr double kAlignedWithin = 1e-9;
+
+    std::span<const StereoFrame> repeat(StereoFrame input, int count) {
+        std::fill_n(outputs.begin(), count, input);
+        return std::span(outputs).first(count);
+    }
+
+    std::array<StereoFrame, 4> history{}; ///< Oldest first.
+    std::array<StereoFrame, kMostOutputs> outputs{};
+    std::size_t historyCount = 0;
+    double fraction = 0.0;
+};
+
+} // namespace vorn
