@@ -34,7 +34,7 @@ public:
     /// A host interface that waits for the calling thread must have been told to give up first.
     void stop();
 
-    /// The port that a successful start listens on.
+    /// The port that it listens on, or 0 while it is not running.
     int port() const;
 
 private:
