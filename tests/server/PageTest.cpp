@@ -13,6 +13,7 @@ using testing::Contains;
 using testing::ElementsAre;
 using testing::EndsWith;
 using testing::IsEmpty;
+using testing::Not;
 
 class Page : public testing::Test {
 protected:
