@@ -11,7 +11,7 @@
 namespace vorn {
 namespace {
 
-constexpr int kEngineRateHz = static_cast<int>(HostRateAdapter::kEngineSampleRate);
+constexpr int kEngineRateHz = static_cast<int>(kEngineSampleRate);
 
 // No host plays outside these; they bound the filters and buffers for a validator that tries.
 constexpr double kLowestHostRateHz = 1000.0;
@@ -77,7 +77,9 @@ public:
             channel.resize(static_cast<std::size_t>(maxHostFrames() + mostOver + 1));
     }
 
-    int maxHostFrames() const { return static_cast<int>(std::int64_t{kMaxSliceFrames} * hostRateHz / kEngineRateHz); }
+    int maxHostFrames() const {
+        return static_cast<int>(std::int64_t{kMaxEngineBlockFrames} * hostRateHz / kEngineRateHz);
+    }
     int inputLatency() const { return toEngine.latencySourceFrames(); }
     int latency() const {
         return inputLatency() + static_cast<int>(std::lround(toHost.latencySourceFrames() / step()));
@@ -120,7 +122,7 @@ private:
     std::vector<float> hostInput;
     std::array<std::vector<float>, 2> hostOutput;
     /// A resampler stops reading when its output is full, so one place is always left over.
-    std::array<float, kMaxSliceFrames + 1> engineSamples{};
+    std::array<float, kMaxEngineBlockFrames + 1> engineSamples{};
     int framesOver = 0;
     /// How far the engine's next frame lies after the host's, in engine frames times the host's rate.
     std::int64_t engineLead = 0;
@@ -149,7 +151,7 @@ int HostRateAdapter::inputLatencyHostFrames() const {
 }
 
 HostRateAdapter::Slice HostRateAdapter::readSlice(std::span<float* const> channels, int hostBegin, int hostFrames) {
-    const int length = std::min(hostFrames - hostBegin, converter ? converter->maxHostFrames() : kMaxSliceFrames);
+    const int length = std::min(hostFrames - hostBegin, converter ? converter->maxHostFrames() : kMaxEngineBlockFrames);
     Slice slice{.input = {input[0].data(), input[1].data()},
                 .output = {output[0].data(), output[1].data()},
                 .frames = length,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "processor/EngineFormat.h"
+
 #include <array>
 #include <memory>
 #include <span>
@@ -10,16 +12,13 @@ namespace vorn {
 /// block length. At the engine's rate nothing is converted and nothing is delayed.
 class HostRateAdapter {
 public:
-    static constexpr double kEngineSampleRate = 48000.0;
-    static constexpr int kMaxSliceFrames = 1024;
-
     /// A stretch of a host block, at the engine's rate. The slices of a block follow one another and cover it exactly.
     struct Slice {
         /// Always stereo and finite: a mono host's channel is in both.
         std::array<const double*, 2> input;
         /// Silent until the engine writes to it.
         std::array<double*, 2> output;
-        /// Engine frames, at most kMaxSliceFrames. 0 when a host faster than the engine sends a very short block.
+        /// Engine frames, at most kMaxEngineBlockFrames. 0 when a host faster than the engine sends a very short block.
         int frames;
         /// The slice stands for the frames hostBegin <= f < hostEnd of the host's block.
         int hostBegin;
@@ -60,7 +59,7 @@ public:
 
 private:
     class Converter;
-    using Buffer = std::array<std::array<double, kMaxSliceFrames>, 2>;
+    using Buffer = std::array<std::array<double, kMaxEngineBlockFrames>, 2>;
 
     Slice readSlice(std::span<float* const> channels, int hostBegin, int hostFrames);
     void writeSlice(std::span<float* const> channels, const Slice& slice);

@@ -1,12 +1,112 @@
 #include "processor/VORNProcessor.h"
 
-VORNProcessor::VORNProcessor()
+#include "processor/FirstRunSample.h"
+
+namespace {
+
+void logLifecycle(const juce::String& text) {
+    juce::Logger::writeToLog("[lifecycle] " + text);
+}
+
+} // namespace
+
+VORNProcessor::VORNProcessor(vorn::WallClock clock)
     : AudioProcessor(BusesProperties()
                          .withInput("Input", juce::AudioChannelSet::stereo())
-                         .withOutput("Output", juce::AudioChannelSet::stereo())) {}
+                         .withOutput("Output", juce::AudioChannelSet::stereo())),
+      wallClock(std::move(clock)) {
+    initialiseEngine();
+    refreshControlPolicyProfileFromEnv();
+    logLifecycle("processor ctor complete");
+}
+
+VORNProcessor::~VORNProcessor() {
+    logLifecycle("processor dtor begin");
+    shuttingDown = true;
+    logLifecycle("processor dtor complete");
+}
+
+std::vector<vorn::VoiceHandle> VORNProcessor::getLoopHandles() const {
+    std::vector<vorn::VoiceHandle> handles;
+    const auto view = engineGate.view();
+    for (const vorn::LoopView& loop : view->loops)
+        handles.push_back(loop.handle);
+    return handles;
+}
+
+const char* VORNProcessor::wrapperTypeForLog(WrapperType type) {
+    constexpr std::pair<WrapperType, const char*> kNames[] = {
+        {wrapperType_VST, "vst"},          {wrapperType_VST3, "vst3"}, {wrapperType_AudioUnit, "au"},
+        {wrapperType_AudioUnitv3, "auv3"}, {wrapperType_AAX, "aax"},   {wrapperType_Standalone, "standalone"},
+        {wrapperType_Unity, "unity"},      {wrapperType_LV2, "lv2"}};
+    for (const auto& [known, name] : kNames)
+        if (known == type)
+            return name;
+    return "undefined";
+}
 
 bool VORNProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const {
     const auto output = layouts.getMainOutputChannelSet();
     return layouts.getMainInputChannelSet() == output &&
            (output == juce::AudioChannelSet::mono() || output == juce::AudioChannelSet::stereo());
+}
+
+void VORNProcessor::prepareToPlay(double sampleRate, int samplesPerBlock) {
+    logLifecycle(juce::String("prepareToPlay wrapper=") + wrapperTypeForLog(wrapperType) +
+                 " sampleRate=" + juce::String(sampleRate, 3) + " block=" + juce::String(samplesPerBlock));
+    load.prepare(sampleRate, samplesPerBlock);
+    setLatencySamples(renderer.prepare(sampleRate));
+    refreshControlPolicyProfileFromEnv();
+}
+
+void VORNProcessor::releaseResources() {
+    logLifecycle(juce::String("releaseResources wrapper=") + wrapperTypeForLog(wrapperType));
+}
+
+void VORNProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) {
+    const juce::ScopedNoDenormals noDenormals;
+    const vorn::LoadMeter::Measurement measurement(load, buffer.getNumSamples());
+    // The framework already has the lock; the hold applies the edits now and publishes the view afterwards.
+    const auto hold = engineGate.hold();
+    const double nowSeconds = wallClock();
+
+    renderer.followTransport(hostIsPlaying());
+    controlStage.modulate(automation, nowSeconds);
+    renderer.render(buffer, midi);
+}
+
+juce::AudioProcessorEditor* VORNProcessor::createEditor() {
+    logLifecycle(juce::String("createEditor wrapper=") + wrapperTypeForLog(wrapperType) +
+                 " shuttingDown=" + (shuttingDown ? "1" : "0"));
+    if (wrapperType == wrapperType_Standalone && !shuttingDown && !std::exchange(startupMicrophoneNoteLogged, true))
+        logLifecycle("mic permission request skipped: unsupported platform");
+    return new juce::GenericAudioProcessorEditor(*this);
+}
+
+void VORNProcessor::initialiseEngine() {
+    engine.initialize({vorn::kEngineSampleRate, vorn::kMaxLoops, vorn::kMaxEngineBlockFrames});
+    const std::optional<vorn::VoiceHandle> firstLoop = loopSet.createLoop();
+    if (!firstLoop)
+        return;
+
+    const WrapperType resolved =
+        wrapperType == wrapperType_Undefined ? juce::PluginHostType::getPluginLoadedAs() : wrapperType;
+    if (resolved == wrapperType_Standalone)
+        vorn::importFirstRunSample(loopSet, engineGate, *firstLoop);
+    else
+        juce::Logger::writeToLog(juce::String("[VORN] First-run embedded flute import skipped by startup policy.") +
+                                 " wrapper=" + wrapperTypeForLog(wrapperType) +
+                                 " resolved_wrapper=" + wrapperTypeForLog(resolved));
+}
+
+void VORNProcessor::refreshControlPolicyProfileFromEnv() {
+    const auto profile = vorn::ControlProfile::fromEnvironment();
+    const auto hold = engineGate.hold();
+    controlStage.setProfile(profile);
+}
+
+std::optional<bool> VORNProcessor::hostIsPlaying() const {
+    const juce::AudioPlayHead* head = getPlayHead();
+    const auto position = head ? head->getPosition() : juce::nullopt;
+    return position ? std::optional(position->getIsPlaying()) : std::nullopt;
 }

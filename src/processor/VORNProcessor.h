@@ -1,11 +1,62 @@
 #pragma once
 
+#include "engine/Engine.h"
+#include "processor/BlockRenderer.h"
+#include "processor/Gate.h"
+#include "processor/LoadMeter.h"
+#include "processor/WallClock.h"
+#include "processor/control/ControlMailbox.h"
+#include "processor/control/ControlStage.h"
+#include "processor/control/HostParameters.h"
+#include "processor/loops/LoopSet.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
-/// The plug-in instance that a host sees.
+#include <atomic>
+
+/// The plug-in instance that a host sees. It owns the classes that make up the instrument, and runs them block by
+/// block; others take from it the ones that they need:
+///
+/// - to read, `gate().view()` and `mailbox().published()`, which take no lock;
+/// - to change a parameter, `mailbox()`;
+/// - to make, fill or remove a loop, `loops()`;
+/// - for anything else that the engine does, `gate().hold()`.
 class VORNProcessor final : public juce::AudioProcessor {
 public:
-    VORNProcessor();
+    using ImportLoopParams = vorn::ImportLoopParams;
+    using LoopCommandBatch = vorn::LoopCommandBatch;
+    using LoopSlot = vorn::LoopSlot;
+    using LoopUiSnapshot = vorn::LoopUiSnapshot;
+    using LoopWindowMode = vorn::LoopWindowMode;
+    using PendingRecordStartKind = vorn::PendingRecordStartKind;
+    using PublishedControlState = vorn::PublishedControlState;
+    using RateScaleMode = vorn::RateScaleMode;
+    using RecordingStartSession = vorn::RecordingStartSession;
+    using RuntimeGlobalControlState = vorn::RuntimeGlobalControlState;
+    using RuntimeGlobalUiState = vorn::RuntimeGlobalUiState;
+    using RuntimeLoopControlState = vorn::RuntimeLoopControlState;
+
+    explicit VORNProcessor(vorn::WallClock clock = vorn::systemWallClockSeconds);
+    ~VORNProcessor() override;
+
+    vorn::Gate& gate() { return engineGate; }
+    vorn::ControlMailbox& mailbox() { return controlMailbox; }
+    vorn::LoopSet& loops() { return loopSet; }
+    vorn::LoopAudioStore& audioStore() { return loopAudioStore; }
+    vorn::HostParameters& hostParameters() { return automation; }
+    const vorn::LoadMeter& loadMeter() const { return load; }
+    const vorn::WallClock& clock() const { return wallClock; }
+
+    /// In ascending loop number. Any thread but audio.
+    std::vector<vorn::VoiceHandle> getLoopHandles() const;
+
+    /// Any thread. Set as destruction begins.
+    bool isShuttingDown() const { return shuttingDown; }
+
+    /// True once, for the first editor, unless the host has restored a performance that a preset would replace.
+    bool takeStartupPresetAutoApply() { return startupPresetAutoApply.exchange(false); }
+
+    static const char* wrapperTypeForLog(WrapperType type);
 
     const juce::String getName() const override { return "VORN"; }
     bool acceptsMidi() const override { return true; }
@@ -19,13 +70,37 @@ public:
     const juce::String getProgramName(int) override { return {}; }
     void changeProgramName(int, const juce::String&) override {}
 
-    void prepareToPlay(double, int) override {}
-    void releaseResources() override {}
-    void processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    void prepareToPlay(double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
 
     bool hasEditor() const override { return true; }
-    juce::AudioProcessorEditor* createEditor() override { return new juce::GenericAudioProcessorEditor(*this); }
+    juce::AudioProcessorEditor* createEditor() override;
 
     void getStateInformation(juce::MemoryBlock&) override {}
     void setStateInformation(const void*, int) override {}
+
+private:
+    void initialiseEngine();
+    void refreshControlPolicyProfileFromEnv();
+    std::optional<bool> hostIsPlaying() const;
+
+    const vorn::WallClock wallClock;
+    std::atomic<bool> shuttingDown{false};
+    std::atomic<bool> startupPresetAutoApply{true};
+    bool startupMicrophoneNoteLogged = false;
+
+    // Each of these uses only those above it, and so is destroyed before them.
+    vorn::Engine engine;
+    vorn::LoopAudioStore loopAudioStore;
+    vorn::LoopSlots slots;
+    vorn::ControlMailbox controlMailbox;
+    vorn::HostParameters automation{*this, wallClock};
+    vorn::LoopControls loopControls{engine, slots};
+    vorn::RecordingControl recording{engine, slots};
+    vorn::ControlStage controlStage{engine, slots, controlMailbox, loopControls, recording};
+    vorn::Gate engineGate{getCallbackLock(), engine, slots, recording, controlStage};
+    vorn::LoopSet loopSet{engineGate, slots, controlMailbox, loopControls, loopAudioStore};
+    vorn::BlockRenderer renderer{engine, slots, recording};
+    vorn::LoadMeter load;
 };

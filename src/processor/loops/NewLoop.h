@@ -1,0 +1,46 @@
+#pragma once
+
+#include "engine/LoopSettings.h"
+#include "processor/EngineFormat.h"
+#include "processor/control/LoopControls.h"
+#include "processor/loops/LoopAudio.h"
+
+#include <memory>
+#include <optional>
+
+namespace vorn {
+
+/// A default window has this much buffer on either side, for post-roll and for moving it.
+inline constexpr double kLoopPaddingSeconds = 10.0;
+inline constexpr auto kDefaultLoopBufferFrames =
+    static_cast<std::uint32_t>((kDefaultLoopLengthSeconds + 2.0 * kLoopPaddingSeconds) * kEngineSampleRate);
+
+/// A loop to be made, with all the slow work already done.
+struct NewLoop {
+    std::shared_ptr<LoopAudio> audio;
+    std::optional<int> loopNumber{};       ///< Else the lowest that is free.
+    std::optional<double> lengthSeconds{}; ///< Else 60 s. Start and length are limited to the buffer.
+    std::optional<double> startSeconds{};
+    /// Says that `audio` is not silent, and gives its window, span and rates. The pointers and `frames` are not read.
+    std::optional<LoopDumpData> dump{};
+    /// In place of the new-loop defaults. Their window replaces the one above, where it fits the buffer.
+    std::optional<ImportLoopParams> params{};
+};
+
+/// A new loop's handle, or why there is none.
+struct LoopCreation {
+    enum class Failure { None, NoFreeLoopNumber, InvalidLoopNumber, LoopNumberInUse, Engine, Dump, Params };
+
+    std::optional<VoiceHandle> handle{};
+    Failure failure = Failure::None;
+    Status engineStatus{};
+    LoopCommandReport paramsReport{};
+
+    /// "no-free-loop-number" and the like. Allocates, so not inside the gate.
+    juce::String reason() const;
+};
+
+/// "invalid_argument" and the like.
+const char* statusName(StatusCode code);
+
+} // namespace vorn

@@ -1,0 +1,168 @@
+#include "processor/loops/RecordingControl.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace vorn {
+namespace {
+
+/// A threshold this low is below any input's noise, and is met by digital silence too.
+constexpr double kLowestAudibleThresholdDb = -100.0;
+constexpr double kSlowestMovingRate = 1e-6;
+
+std::uint64_t framesOfOnePass(const LoopLayout& layout, double headRate) {
+    const double speed = std::abs(headRate) > kSlowestMovingRate ? std::abs(headRate) : 1.0;
+    return static_cast<std::uint64_t>(std::max(1.0, std::round(layout.nextWindow.length() / speed)));
+}
+
+} // namespace
+
+RecordingControl::RecordingControl(Engine& loopEngine, LoopSlots& loopSlots) : engine(loopEngine), slots(loopSlots) {}
+
+bool RecordingControl::toggleRecordingFromKeyboard(VoiceHandle loop) {
+    LoopSlot* slot = slots.find(loop);
+    if (!slot)
+        return false;
+    if (slot->pendingRecordStart) {
+        slot->pendingRecordStart.reset();
+        return true;
+    }
+    if (engine.getRecordingMode(loop).value)
+        return stopRecordingForLoopFromUser(loop);
+    return recordChainEnabled ? startRecordChain(*slot) : armOrStartManualRecording(*slot);
+}
+
+bool RecordingControl::startRecordingForLoop(VoiceHandle loop) {
+    LoopSlot* slot = slots.find(loop);
+    if (!slot)
+        return false;
+    slot->pendingRecordStart.reset();
+    slot->recordingStart.reset();
+
+    const ImportLoopParams& params = slot->applied.params;
+    const LoopSnapshot snapshot = engine.getLoopSnapshot(loop).value;
+    const LoopLayout layout = engine.getLoopLayout(loop).value;
+    // The head's own rate is still on its way while a change of rate glides or the tape starts.
+    const double headRate = layout.playbackRate * layout.basePlaybackRate;
+    engine.setPostRollDurationSeconds(loop, std::max(params.fadeTimeSeconds, 0.0));
+    if (params.recordMode > 0) {
+        engine.setRecordMode(loop, RecordMode::FixedSpan);
+        engine.setRecordOnceSpanFrames(loop, framesOfOnePass(layout, headRate));
+    } else {
+        engine.setRecordMode(loop, RecordMode::Continuous);
+        slot->recordingStart = {snapshot.positionSeconds, engine.getLoopWrapCount(loop).value, headRate > 0.0};
+    }
+    return engine.commandLoop(loop, Engine::LoopCommand::PlayAndRecordOn).ok();
+}
+
+bool RecordingControl::stopRecordingForLoopFromUser(VoiceHandle loop) {
+    LoopSlot* slot = slots.find(loop);
+    const LoopSnapshot atStop = engine.getLoopSnapshot(loop).value;
+    if (!slot || !engine.commandLoop(loop, Engine::LoopCommand::RecordOff).ok())
+        return false;
+    if (recordChainCurrentLoop == loop)
+        endChain();
+    if (autoTruncationEnabled && atStop.isRecording)
+        truncateToTake(*slot, atStop);
+    slot->recordingStart.reset();
+    return true;
+}
+
+void RecordingControl::setSettings(const RuntimeGlobalUiState& values) {
+    recordChainEnabled = values.recordChainEnabled;
+    autoTruncationEnabled = values.autoTruncationEnabled;
+    recordThresholdDb = values.recordThresholdDb;
+    engine.setRecordChainEnabled(recordChainEnabled);
+    if (!recordChainEnabled)
+        endChain();
+}
+
+std::optional<double> RecordingControl::awaitedInputLevel() const {
+    if (std::ranges::none_of(slots, [](const LoopSlot& slot) { return slot.pendingRecordStart.has_value(); }))
+        return std::nullopt;
+    return recordThresholdDb <= kLowestAudibleThresholdDb ? 0.0 : Engine::dbToAmplitude(recordThresholdDb);
+}
+
+void RecordingControl::triggerPendingRecordStarts() {
+    // A wrap from before the chain starts must not end its first take.
+    drainEngineEventsForRecordChain();
+    for (LoopSlot& slot : slots) {
+        if (slot.pendingRecordStart == PendingRecordStartKind::RecordChain)
+            runChainOn(slot);
+        else if (slot.pendingRecordStart)
+            startRecordingForLoop(slot.handle);
+    }
+}
+
+void RecordingControl::drainEngineEventsForRecordChain() {
+    const auto endsTake = [this](const EventRecord& event) {
+        return event.type == EventType::LoopWrapped && recordChainCurrentLoop &&
+               event.voiceId == recordChainCurrentLoop->voiceId;
+    };
+    std::array<EventRecord, 64> events;
+    bool takeEnded = false;
+    for (std::size_t count = events.size(); count == events.size();) {
+        count = engine.popEvents(events.data(), events.size()).value;
+        takeEnded |= std::ranges::any_of(std::span(events).first(count), endsTake);
+    }
+    if (takeEnded)
+        advanceChain();
+}
+
+void RecordingControl::refreshRecordChainLoopOrder() {
+    if (recordChainCurrentLoop && !slots.find(*recordChainCurrentLoop))
+        endChain();
+}
+
+bool RecordingControl::armOrStartManualRecording(LoopSlot& slot) {
+    if (isRecordThresholdOff(recordThresholdDb))
+        return startRecordingForLoop(slot.handle);
+    slot.pendingRecordStart = PendingRecordStartKind::Manual;
+    return true;
+}
+
+bool RecordingControl::startRecordChain(LoopSlot& slot) {
+    endChain();
+    if (isRecordThresholdOff(recordThresholdDb))
+        return runChainOn(slot);
+    slot.pendingRecordStart = PendingRecordStartKind::RecordChain;
+    return true;
+}
+
+bool RecordingControl::runChainOn(const LoopSlot& slot) {
+    const bool started = startRecordingForLoop(slot.handle);
+    recordChainCurrentLoop = started ? std::optional(slot.handle) : std::nullopt;
+    return started;
+}
+
+void RecordingControl::advanceChain() {
+    LoopSlot* current = slots.find(*recordChainCurrentLoop);
+    engine.commandLoop(current->handle, Engine::LoopCommand::RecordOff);
+    current->recordingStart.reset();
+    const LoopSlot* next = current + 1;
+    if (next == slots.end() || !runChainOn(*next))
+        endChain();
+}
+
+void RecordingControl::endChain() {
+    recordChainCurrentLoop.reset();
+    for (LoopSlot& slot : slots)
+        if (slot.pendingRecordStart == PendingRecordStartKind::RecordChain)
+            slot.pendingRecordStart.reset();
+}
+
+void RecordingControl::truncateToTake(const LoopSlot& slot, const LoopSnapshot& atStop) {
+    const auto& take = slot.recordingStart;
+    if (!take || !take->forward || engine.getLoopWrapCount(slot.handle).value > take->startWrapCount)
+        return;
+    const double frameSeconds = 1.0 / engine.sampleRate();
+    const Engine::Bounds window = engine.getLoopBoundaries(slot.handle).value;
+    if (window.end <= window.start + frameSeconds)
+        return;
+    const double start = std::max(window.start, std::min(take->startPositionSeconds, window.end - frameSeconds));
+    const double end = std::max(start + frameSeconds, std::min(atStop.positionSeconds, window.end));
+    engine.setLoopBoundaries(slot.handle, start, end);
+}
+
+} // namespace vorn
