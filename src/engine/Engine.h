@@ -1,7 +1,6 @@
 #pragma once
 
 #include "engine/Events.h"
-#include "engine/LinearSmoother.h"
 #include "engine/LoopEditingTypes.h"
 #include "engine/LoopSettings.h"
 #include "engine/LoopSnapshot.h"
@@ -11,18 +10,16 @@
 #include "engine/voice/PlayheadSnapshot.h"
 #include "engine/voice/RecordState.h"
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 namespace vorn {
 
-class Scheduler;
+struct EngineCore;
 struct ScheduledCommand;
 
 /// The looper without a host or a window: loops over buffers that the caller owns, their routing and the reverb.
@@ -78,18 +75,18 @@ public:
     ~Engine();
 
     /// *Slow*, and overlaps no other call. Drops every loop with its commands, and resets the levels and the reverb.
-    Status initialize(const Configuration& newConfiguration);
+    Status initialize(const Configuration& configuration);
     bool isInitialized() const { return core != nullptr; }
-    double sampleRate() const { return configuration.sampleRate; }
-    std::uint32_t maxBlockFrames() const { return configuration.maxBlockFrames; }
+    double sampleRate() const;
+    std::uint32_t maxBlockFrames() const;
     /// The frames rendered since `initialize`: the clock of every `sampleTime`.
-    std::uint64_t timelineSample() const { return timeline.load(std::memory_order_relaxed); }
+    std::uint64_t timelineSample() const;
 
     /// Audio thread. Runs the commands that fall in the block, skipping any that fail, and renders it.
     Status processBlock(const DeinterleavedProcessContext& context);
     Status processBlockInterleaved(const InterleavedProcessContext& context);
     /// The first failure among the commands of the last block.
-    Status commandDispatchStatus() const { return dispatchStatus; }
+    Status commandDispatchStatus() const;
     /// Takes up to maxCount events, sorted by time. One consumer, on any thread.
     Result<std::size_t> popEvents(EventRecord* out, std::size_t maxCount);
 
@@ -309,14 +306,20 @@ public:
                                               double sampleRateHz, double sourceSampleRateHz);
 
 private:
-    struct Core;
-
     Status checkHandle(VoiceHandle handle) const;
+    Status checkHandles(VoiceHandle first, VoiceHandle second) const;
+    Status enqueueScheduledCommand(VoiceHandle handle, ScheduledCommand command);
+    Status queueWindow(VoiceHandle handle, FrameSpan window);
+    Status load(VoiceHandle handle, const LoopAudioData& audio, FrameSpan window, FrameSpan recorded);
 
-    Configuration configuration;
-    std::unique_ptr<Core> core;
-    std::atomic<std::uint64_t> timeline{0};
-    Status dispatchStatus;
+    template <typename Action>
+    Status withLoop(VoiceHandle handle, Action action);
+    template <typename Setter>
+    Status setLoopValue(VoiceHandle handle, double value, Setter setter);
+    template <typename Query>
+    auto queryLoop(VoiceHandle handle, Query query) const;
+
+    std::unique_ptr<EngineCore> core; ///< Null until initialised.
     bool recordChainEnabled = false;
 };
 

@@ -25,11 +25,13 @@ struct ScheduledCommand {
     VoiceId voiceId = kInvalidVoiceId;
     std::uint64_t targetSample = 0;
     std::uint64_t sequence = 0; ///< given by the scheduler
-    double value = 0.0;         ///< a flag, on from 0.5
+    double value = 0.0;
     double positionSeconds = 0.0;
     double playbackRate = 1.0;
     double loopStartSeconds = 0.0;
     double loopEndSeconds = 0.0;
+
+    bool flag() const { return value >= 0.5; }
 };
 
 /// Carries sample-timed commands to the block in which they fall, and events back from the voices.
