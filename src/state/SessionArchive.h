@@ -1,0 +1,46 @@
+#pragma once
+
+#include "processor/loops/LoopSet.h"
+
+#include <juce_core/juce_core.h>
+
+/// A session archive is a zip file that holds a performance outside any host: each loop as a WAV file and a JSON object,
+/// the editor's global object, and a manifest. Both operations are slow, and are for the message thread.
+namespace vorn {
+
+inline constexpr const char* kArchiveManifestPath = "manifest.json";
+inline constexpr const char* kArchiveGlobalStatePath = "session_global.json";
+inline constexpr int kArchiveSchemaVersion = 2;
+
+struct SessionArchiveSaveRequest {
+    juce::var globalState{};      ///< Stored as it is.
+    juce::var loopUiStateByKey{}; ///< By loopKeyName. A loop without an object here gets makeDefaultLoopUi's.
+    std::uint64_t selectedLoopKey = 0;
+};
+
+struct SessionArchiveLoadResult {
+    int manifestLoopCount = 0;
+    int loadedLoopCount = 0;
+    juce::StringArray loopErrors; ///< One line for each loop that was skipped.
+    juce::String error;           ///< Empty on success.
+    juce::var globalState;        ///< For the caller to apply.
+    juce::var loopUiStateByKey;   ///< By the new loops' keys. Their parameters and transport are already applied.
+    VoiceHandle selectedLoop;
+    bool hasSelectedLoop = false;
+};
+
+/// Playing and recording go on meanwhile. On failure an earlier archive at `target` is untouched.
+bool saveSessionArchive(Gate& gate, const juce::File& target, const SessionArchiveSaveRequest& request,
+                        juce::String& error);
+
+/// Replaces every loop, once all that can be decoded has been. On failure the running loops are untouched.
+bool loadSessionArchive(LoopSet& loops, const juce::File& archive, SessionArchiveLoadResult& result);
+
+/// A loop's own parameters, number and transport, as its "ui" object.
+juce::var makeDefaultLoopUi(const ImportLoopParams& params, int loopNumber, const LoopSnapshot& snapshot);
+
+inline juce::Identifier loopKeyName(VoiceHandle loop) {
+    return juce::String(loopKey(loop));
+}
+
+} // namespace vorn
