@@ -26,3 +26,11 @@ target_compile_definitions(vorn_juce PUBLIC
     JUCE_VST3_CAN_REPLACE_VST2=0
     JUCE_PLUGINHOST_VST3=1 # For the tests' host.
     JUCE_STRICT_REFCOUNTEDPOINTER=1)
+
+# JUCE's memory accesses and locks are checked, because we pass it our data. Its own arithmetic and its text shaper are
+# not: that would find nothing of ours, and more than double the time that a sanitizer build takes.
+if(VORN_SANITIZE)
+    target_compile_options(vorn_juce PRIVATE -fno-sanitize=undefined,float-cast-overflow)
+    set_source_files_properties("${JUCE_MODULES_DIR}/juce_graphics/juce_graphics_Harfbuzz.cpp"
+        PROPERTIES COMPILE_OPTIONS -fno-sanitize=all)
+endif()
