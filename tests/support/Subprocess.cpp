@@ -32,7 +32,7 @@ pid_t start(std::vector<std::string>& command, const std::filesystem::path& outp
     if (id > 0)
         return id;
 
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
     dup2(open("/dev/null", O_RDONLY | O_CLOEXEC), STDIN_FILENO);
     dup2(open(outputFile.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR), STDOUT_FILENO);
     dup2(STDOUT_FILENO, STDERR_FILENO);
@@ -46,7 +46,11 @@ pid_t start(std::vector<std::string>& command, const std::filesystem::path& outp
 Subprocess::Subprocess(std::vector<std::string> command) : id(start(command, scratch / "output")) {}
 
 Subprocess::~Subprocess() {
-    if (!exitCode()) {
+    if (exitCode())
+        return;
+
+    kill(id, SIGTERM);
+    if (!waitUntil([this] { return exitCode().has_value(); })) {
         kill(id, SIGKILL);
         waitpid(id, nullptr, 0);
     }

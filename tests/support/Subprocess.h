@@ -10,7 +10,7 @@
 
 namespace vorn::test {
 
-/// Another program, found on the PATH. It is killed at the end of the scope, or if the test dies.
+/// Another program, found on the PATH. It is ended at the end of the scope, or if the test dies.
 class Subprocess {
 public:
     explicit Subprocess(std::vector<std::string> command);
