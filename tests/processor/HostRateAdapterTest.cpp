@@ -1,5 +1,7 @@
 #include "processor/HostRateAdapter.h"
 
+#include "support/AllocationTrap.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -149,5 +151,17 @@ TEST(HostRateAdapter, FeedsAMonoHostToBothSidesAndGivesItTheLeft) {
                 slice.output[0][frame] = slice.input[0][frame] + slice.input[1][frame];
         });
         EXPECT_NEAR(mono.back(), 0.5f, 0.001f) << rate;
+    }
+}
+
+TEST(HostRateAdapter, DoesNotAllocateEvenForAHugeFirstBlock) {
+    for (double rate : kUsualRates) {
+        HostRateAdapter adapter;
+        adapter.prepare(rate);
+        auto block = toneOf(0.5, rate);
+        const auto process = [&] {
+            adapter.process(std::array{block.data()}, static_cast<int>(block.size()), [](const auto&) {});
+        };
+        EXPECT_EQ(vorn::test::heapCallsDuring(process), 0u) << rate;
     }
 }
