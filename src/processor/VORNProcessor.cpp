@@ -1,6 +1,8 @@
 #include "processor/VORNProcessor.h"
 
 #include "processor/FirstRunSample.h"
+#include "script/plugin/RuntimeConfig.h"
+#include "script/plugin/ZelkRuntimeHost.h"
 
 namespace {
 
@@ -23,6 +25,11 @@ VORNProcessor::VORNProcessor(vorn::WallClock clock)
 VORNProcessor::~VORNProcessor() {
     logLifecycle("processor dtor begin");
     shuttingDown = true;
+    if (runtimeHost) {
+        logLifecycle("processor dtor stopping zelk runtime host");
+        runtimeHost->stop();
+        runtimeHost.reset();
+    }
     logLifecycle("processor dtor complete");
 }
 
@@ -32,6 +39,28 @@ std::vector<vorn::VoiceHandle> VORNProcessor::getLoopHandles() const {
     for (const vorn::LoopView& loop : view->loops)
         handles.push_back(loop.handle);
     return handles;
+}
+
+bool VORNProcessor::isZelkRuntimeAllowedByPolicy() const {
+    if (shuttingDown || wrapperType == wrapperType_Undefined)
+        return false;
+    return wrapperType == wrapperType_Standalone || zelk::isRuntimeAllowedInPlugin();
+}
+
+void VORNProcessor::maybeStartZelkRuntime() {
+    const juce::String wrapper = juce::String("wrapper=") + wrapperTypeForLog(wrapperType);
+    if (shuttingDown)
+        return logLifecycle("maybeStartZelkRuntime skipped: processor shutting down");
+    if (wrapperType == wrapperType_Undefined)
+        return logLifecycle("maybeStartZelkRuntime skipped: wrapper undefined");
+    if (!isZelkRuntimeAllowedByPolicy())
+        return juce::Logger::writeToLog("[zelk] runtime start skipped by policy (" + wrapper +
+                                        "). Set VORN_ZELK_RUNTIME_IN_PLUGIN=1 to enable in plugin wrappers.");
+
+    if (!runtimeHost)
+        runtimeHost = std::make_unique<ZelkRuntimeHost>(*this);
+    logLifecycle("maybeStartZelkRuntime start request " + wrapper);
+    runtimeHost->start();
 }
 
 const char* VORNProcessor::wrapperTypeForLog(WrapperType type) {
@@ -80,6 +109,7 @@ juce::AudioProcessorEditor* VORNProcessor::createEditor() {
                  " shuttingDown=" + (shuttingDown ? "1" : "0"));
     if (wrapperType == wrapperType_Standalone && !shuttingDown && !std::exchange(startupMicrophoneNoteLogged, true))
         logLifecycle("mic permission request skipped: unsupported platform");
+    maybeStartZelkRuntime();
     return new juce::GenericAudioProcessorEditor(*this);
 }
 

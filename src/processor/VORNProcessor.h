@@ -13,6 +13,9 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <memory>
+
+class ZelkRuntimeHost;
 
 /// The plug-in instance that a host sees. It owns the classes that make up the instrument, and runs them block by
 /// block; others take from it the ones that they need:
@@ -55,6 +58,13 @@ public:
 
     /// True once, for the first editor, unless the host has restored a performance that a preset would replace.
     bool takeStartupPresetAutoApply() { return startupPresetAutoApply.exchange(false); }
+
+    /// Scripts always run in the stand-alone application, and in a plug-in host if the user allows it. Message thread.
+    bool isZelkRuntimeAllowedByPolicy() const;
+    /// Starts the live-coding server if it is allowed and not running; the outcome is only logged. Message thread.
+    void maybeStartZelkRuntime();
+    /// Null until a start was allowed. Message thread.
+    const ZelkRuntimeHost* zelkRuntimeHost() const { return runtimeHost.get(); }
 
     static const char* wrapperTypeForLog(WrapperType type);
 
@@ -103,4 +113,5 @@ private:
     vorn::LoopSet loopSet{engineGate, slots, controlMailbox, loopControls, loopAudioStore};
     vorn::BlockRenderer renderer{engine, slots, recording};
     vorn::LoadMeter load;
+    std::unique_ptr<ZelkRuntimeHost> runtimeHost;
 };

@@ -1,0 +1,138 @@
+#include "script/plugin/ZelkRuntimeHost.h"
+
+#include "script/plugin/MessageThreadCall.h"
+#include "script/plugin/RuntimeConfig.h"
+#include "support/LogCapture.h"
+#include "support/MessageLoop.h"
+#include "support/ProcessorRig.h"
+#include "support/ScopedEnvironmentVariable.h"
+#include "support/web/WebSocketClient.h"
+
+#include <gmock/gmock.h>
+
+#include <future>
+
+namespace zelk {
+namespace {
+
+using testing::ElementsAre;
+using vorn::test::ProcessorRig;
+using Variable = vorn::test::ScopedEnvironmentVariable;
+using Wrapper = juce::AudioProcessor::WrapperType;
+
+constexpr const char* kAllowVariable = "VORN_ZELK_RUNTIME_IN_PLUGIN";
+
+std::unique_ptr<ProcessorRig> makeRig(Wrapper wrapper = Wrapper::wrapperType_VST3) {
+    return std::make_unique<ProcessorRig>(vorn::kEngineSampleRate, 128, wrapper);
+}
+
+class Runtime : public testing::Test {
+protected:
+    vorn::test::LogCapture log;
+    Variable allowed{kAllowVariable, "1"};
+    std::unique_ptr<ProcessorRig> rig = makeRig();
+
+    int start() {
+        (*rig)->maybeStartZelkRuntime();
+        return (*rig)->zelkRuntimeHost()->activePort();
+    }
+};
+
+TEST_F(Runtime, IsAllowedInAPlugInOnlyOnRequest) {
+    const auto standalone = makeRig(Wrapper::wrapperType_Standalone);
+    const auto undefined = makeRig(Wrapper::wrapperType_Undefined);
+    const std::pair<const char*, bool> cases[] = {{"1", true}, {" Yes ", true}, {"TRUE", true},    {"on", true},
+                                                  {"", false}, {"2", false},    {"enabled", false}};
+    for (const auto& [value, allows] : cases) {
+        const Variable variable(kAllowVariable, value);
+        EXPECT_EQ((*rig)->isZelkRuntimeAllowedByPolicy(), allows) << value;
+        EXPECT_TRUE((*standalone)->isZelkRuntimeAllowedByPolicy());
+        EXPECT_FALSE((*undefined)->isZelkRuntimeAllowedByPolicy());
+    }
+
+    const Variable unset(kAllowVariable, std::nullopt);
+    log.clear();
+    (*rig)->maybeStartZelkRuntime();
+    EXPECT_EQ((*rig)->zelkRuntimeHost(), nullptr);
+    EXPECT_THAT(log.lines(), ElementsAre("[zelk] runtime start skipped by policy (wrapper=vst3). "
+                                         "Set VORN_ZELK_RUNTIME_IN_PLUGIN=1 to enable in plugin wrappers."));
+}
+
+TEST(RuntimeConfig, IgnoresNumbersThatMakeNoSense) {
+    const struct {
+        const char* text;
+        int port, count;
+    } cases[] = {{" 9000", 9000, 32}, {"+256", 256, 256}, {"70000", 17321, 32}, {"abc", 17321, 32},
+                 {"80x", 17321, 32},  {"", 17321, 32},    {"0", 17321, 32},     {"4294967297", 17321, 32}};
+    for (const auto& [text, port, count] : cases) {
+        const Variable portVariable("VORN_ZELK_RUNTIME_PORT", text);
+        const Variable countVariable("VORN_ZELK_RUNTIME_PORT_SEARCH_COUNT", text);
+        EXPECT_EQ(loadConfigFromEnvironment().basePort, port) << text;
+        EXPECT_EQ(loadConfigFromEnvironment().portSearchCount, count) << text;
+    }
+}
+
+TEST_F(Runtime, TakesTheFirstFreePortOnTheLoopbackAddress) {
+    const Variable host("VORN_ZELK_RUNTIME_HOST", "0.0.0.0");
+    const Variable port("VORN_ZELK_RUNTIME_PORT", "65534");
+    juce::StreamingSocket first, second;
+    ASSERT_TRUE(first.createListener(65534, kLoopbackAddress) && second.createListener(65535, kLoopbackAddress));
+
+    EXPECT_EQ(start(), 0);
+    EXPECT_TRUE(log.contains("failed to start: no available port in search window (base=65534, attempts=2)"));
+
+    second.close();
+    EXPECT_EQ(start(), 65535);
+    EXPECT_TRUE(log.contains("falling back to 127.0.0.1"));
+    EXPECT_TRUE(log.contains("[zelk] runtime listening on ws://127.0.0.1:65535"));
+
+    first.close();
+    EXPECT_EQ(start(), 65535);
+    EXPECT_TRUE(log.contains("[lifecycle] [zelk] start skipped: already running"));
+}
+
+TEST_F(Runtime, RunsWhatAPageSendsAndStopsWithTheProcessor) {
+    vorn::test::WebSocketClient page(start());
+    page.startRun("o.create{ db = -6 }");
+    ASSERT_TRUE(vorn::test::pumpMessagesUntil([&] { return (*rig)->getLoopHandles().size() == 2; }));
+    EXPECT_EQ(rig->params(rig->loop(2)).volumeDb, -6.0);
+
+    log.clear();
+    rig.reset();
+    EXPECT_THAT(log.lines(), testing::IsSupersetOf({"[lifecycle] processor dtor stopping zelk runtime host",
+                                                    "[lifecycle] [zelk] stop requested (running=1)",
+                                                    "[lifecycle] [zelk] stop complete",
+                                                    "[lifecycle] [zelk] stop no-op: no active server"}));
+}
+
+// A failure here is a hang. The message loop is not pumped until the processor has gone, so a host call blocks.
+TEST_F(Runtime, LetsTheProcessorGoWhateverAScriptIsDoing) {
+    for (const std::string script : {
+             "o.play(1, true)",
+             "while true do pcall(o.create) end",
+             "clock.run(function() while true do pcall(function() while true do end end) end end)",
+         }) {
+        rig = makeRig();
+        vorn::test::WebSocketClient page(start());
+        page.startRun("parting = setmetatable({}, { __gc = o.list }) print('busy') " + script);
+        while (page.receive().value("text", "") != "busy") {
+        }
+        rig.reset();
+        vorn::test::pumpMessages();
+        EXPECT_TRUE(log.contains("processor dtor complete"));
+        log.clear();
+    }
+}
+
+TEST(MessageThreadCall, NeverRunsAfterItsCallerHasGivenUp) {
+    std::atomic<int> checks = 0;
+    bool ran = false;
+    std::async(std::launch::async, [&] {
+        invokeOnMessageThread([&] { return ++checks == 3; }, [&] { ran = true; });
+    }).get();
+    vorn::test::pumpMessages();
+    EXPECT_FALSE(ran);
+}
+
+} // namespace
+} // namespace zelk
