@@ -1,0 +1,17 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace vorn_editor_detail {
+
+/// From the embedded resources; null on any failure.
+juce::Typeface::Ptr loadTypefaceByOriginalFilename(const juce::String& fileName);
+
+} // namespace vorn_editor_detail
+
+namespace vorn::ui {
+
+/// Every font of the editor. Without a typeface it is the framework's default.
+juce::Font makeBoldFont(const juce::Typeface::Ptr& typeface, float height);
+
+} // namespace vorn::ui
