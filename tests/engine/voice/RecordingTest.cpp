@@ -1,0 +1,238 @@
+#include "engine/voice/VoiceRig.h"
+
+#include <gmock/gmock.h>
+
+#include <numeric>
+
+namespace vorn::test {
+namespace {
+
+using testing::ElementsAre;
+
+constexpr std::size_t kBufferFrames = 30000;
+constexpr FrameSpan kWindow{8000, 20000};
+constexpr std::size_t kFadeFrames = 480;
+constexpr std::size_t kLagFrames = 8;
+
+/// Each sample is its own frame number, which shows where each one lands.
+Signal counting(std::size_t frames) {
+    Signal signal(frames);
+    std::iota(signal.begin(), signal.end(), 0.0);
+    return signal;
+}
+
+/// A loop that replaces what it records over, with its playhead at the edge where it enters the window.
+VoiceRig recorder(double rate, double bufferLevel = 0.0) {
+    VoiceRig rig(Signal(kBufferFrames, bufferLevel), kWindow);
+    rig.voice.setBufferKeepGain(0.0);
+    rig.voice.setPlaybackRate(rate);
+    rig.cutTo(rate < 0.0 ? kWindow.end - 1 : kWindow.start);
+    return rig;
+}
+
+TEST(Recording, PutsAToneIntoTheBufferCleanAndUnbrokenAtAnyRate) {
+    for (const double rate : {1.0, -1.0, 0.5, 0.75, 0.8, -0.75, 0.73, 1.5, 2.0, 4.0}) {
+        VoiceRig rig = recorder(rate);
+        rig.record(tone(1000.0, static_cast<std::size_t>(kWindow.length() / std::abs(rate)) - 1, 0.5));
+
+        const SignalView take = slice(rig.buffer.left, kWindow.start + 2500, kWindow.end - 2500);
+        const double bufferHz = 1000.0 / std::abs(rate);
+        EXPECT_LT(distortionDb(take, bufferHz), -80.0) << rate;
+        EXPECT_NEAR(amplitudeAt(take, bufferHz), 0.5, 0.001) << rate;
+        EXPECT_EQ(rig.buffer.left, rig.buffer.right);
+    }
+}
+
+TEST(Recording, DullsWhatIsTooHighForTheRateOnlyAboveNormalSpeed) {
+    // At rate 2 the filter is 3 dB down at 12 kHz, where interpolation takes another 0.5 dB.
+    for (const auto& [rate, gainDb] : {std::pair{1.0, 0.0}, {2.0, -3.5}}) {
+        VoiceRig rig = recorder(rate);
+        rig.record(tone(12000.0, 5000));
+        EXPECT_NEAR(toDecibels(amplitudeAt(slice(rig.buffer.left, 10000, 12000), 12000.0 / rate)), gainDb, 0.1);
+    }
+}
+
+TEST(Recording, RunsOnThroughThePostRollWithNoHoleOrOverlap) {
+    constexpr std::size_t kPostRollFrames = 2400;
+    const struct {
+        double rate;
+        std::size_t stopFrame;
+        FrameSpan recorded;
+    } cases[] = {{1.0, 5000, kWindow},         {-1.0, 5000, kWindow},       {1.0, 11000, {8000, 21872}},
+                 {-1.0, 11000, {6128, 20000}}, {1.0, 12000, {8000, 22880}}, {-1.0, 12000, {5120, 20000}}};
+
+    for (const auto& [rate, stopFrame, recorded] : cases) {
+        SCOPED_TRACE(testing::Message() << "rate " << rate << ", stop at " << stopFrame);
+        VoiceRig rig = recorder(rate);
+        rig.voice.setPostRollDurationSeconds(kPostRollFrames / kSignalRate);
+        const Signal input = counting(stopFrame + 4000);
+        rig.recordUntil(stopFrame, input);
+
+        Signal tape = rig.buffer.left;
+        if (rate < 0.0)
+            std::ranges::reverse(tape);
+        const std::size_t origin = (rate < 0.0 ? kBufferFrames - kWindow.end : kWindow.start) - kLagFrames;
+        const std::size_t fadeOut = stopFrame + kPostRollFrames;
+        EXPECT_EQ(
+            largestDifference(slice(tape, origin + kFadeFrames, origin + fadeOut), slice(input, kFadeFrames, fadeOut)),
+            0.0);
+        EXPECT_GT(tape[origin + fadeOut + kFadeFrames - 2], 0.0);
+        EXPECT_EQ(tape[origin + fadeOut + kFadeFrames], 0.0);
+        EXPECT_EQ(rig.recordedSpan(), recorded);
+        EXPECT_TRUE(rig.voice.hasRecordedReferenceSpan());
+        EXPECT_EQ(rig.referenceSpan(), kWindow);
+    }
+}
+
+TEST(Recording, LeavesNoStepWhereItStartsAndStops) {
+    for (const double rate : {1.0, -1.0, 0.75, 2.0}) {
+        for (const double keep : {0.0, 1.0}) {
+            VoiceRig rig(tone(130.0, kBufferFrames, 0.5), kWindow);
+            rig.voice.setBufferKeepGain(keep);
+            rig.voice.setPlaybackRate(rate);
+            rig.cutTo(14000);
+            const Signal input = tone(210.0, 4000, 0.5);
+            rig.recordUntil(2000, SignalView(input).subspan(57));
+
+            // Interpolated writes are a frame late and the post-roll is not, so one step may span two input frames.
+            const double steepest = toneStep(130.0, 0.5) + toneStep(210.0, 0.5) * (std::abs(rate) == 1.0 ? 1.1 : 2.5);
+            EXPECT_LT(largestStep(rig.buffer.left), steepest) << rate << " keeping " << keep;
+            EXPECT_GT(largestDifference(rig.buffer.left, tone(130.0, kBufferFrames, 0.5)), 0.4);
+        }
+    }
+}
+
+TEST(Recording, GivesAFreshTakeASeamWithoutAStep) {
+    VoiceRig rig = recorder(1.0);
+    rig.voice.setPostRollDurationSeconds(0.05);
+    rig.recordUntil(kWindow.length(), tone(210.0, 3 * kWindow.length(), 0.05));
+
+    const SignalView secondWrap = slice(rig.played.left, 2 * kWindow.length() - 1000, 2 * kWindow.length() + 1000);
+    EXPECT_GT(rms(secondWrap), 0.02);
+    EXPECT_LT(largestStep(secondWrap), 1.15 * toneStep(210.0, 0.05));
+}
+
+TEST(Recording, MixesEachPassIntoWhatItKeeps) {
+    VoiceRig rig = recorder(1.0, 0.8);
+    rig.voice.setBufferKeepGain(0.5);
+    rig.voice.setInputWriteGain(0.25);
+    rig.record(Signal(kWindow.length() + 5000, 0.4));
+
+    EXPECT_DOUBLE_EQ(rig.buffer.left[kWindow.start + 6000], 0.5);
+    EXPECT_DOUBLE_EQ(rig.buffer.left[kWindow.start + 4000], 0.35);
+    EXPECT_EQ(rig.buffer.left[kWindow.start - 1], 0.8);
+}
+
+TEST(Recording, DarkensWhatItKeepsByThreeDecibelsAtTheKeepCutoff) {
+    for (const auto& [cutoffHz, gainDb] : {std::pair{500.0, -3.01}, {0.0, 0.0}, {-5.0, 0.0}}) {
+        VoiceRig rig(tone(500.0, kBufferFrames), kWindow);
+        rig.voice.setBufferKeepFilterCutoffHz(cutoffHz);
+        rig.record(Signal(6000));
+        EXPECT_NEAR(toDecibels(amplitudeAt(slice(rig.buffer.left, 10000, 13000), 500.0)), gainDb, 0.01) << cutoffHz;
+    }
+}
+
+TEST(Recording, MirrorsTheEdgeOfTheLoopBeyondTheOtherEdgeOnceItHasWrapped) {
+    constexpr std::uint32_t kHold = 960;
+    for (const double rate : {1.0, -1.0, 2.0}) {
+        for (const bool windowMoves : {false, true}) {
+            VoiceRig rig = recorder(rate);
+            rig.voice.setPostRollDurationSeconds(kHold / kSignalRate);
+            rig.record(noise(3000));
+            if (windowMoves)
+                rig.voice.setLoopBoundariesFrames(kWindow.start, kWindow.end);
+            rig.run(noise(kWindow.length()));
+
+            const std::uint32_t source = rate < 0.0 ? kWindow.end - kHold : kWindow.start;
+            const std::uint32_t copy = rate < 0.0 ? kWindow.start - kHold : kWindow.end;
+            const Signal& audio = rig.buffer.right;
+            EXPECT_EQ(largestDifference(slice(audio, source, source + kHold), slice(audio, copy, copy + kHold)), 0.0);
+            EXPECT_GT(rms(slice(audio, copy, copy + kHold)), 0.1) << rate;
+            EXPECT_EQ(rig.recordedSpan(), kWindow.joinedWith({copy, copy + kHold}));
+        }
+    }
+}
+
+TEST(Recording, EndsThePostRollAtTheEdgeOfTheBuffer) {
+    for (const double rate : {1.0, -1.0}) {
+        VoiceRig rig(Signal(4000), {0, 4000});
+        rig.voice.setPostRollDurationSeconds(0.1);
+        rig.voice.setPlaybackRate(rate);
+        rig.cutTo(2000);
+        rig.recordUntil(1000, Signal(9000, 1.0));
+
+        EXPECT_EQ(rate > 0.0 ? rig.buffer.left.back() : rig.buffer.left.front(), 1.0);
+        EXPECT_EQ(rate > 0.0 ? rig.buffer.left.front() : rig.buffer.left.back(), 0.0);
+    }
+}
+
+TEST(Recording, FollowsACutAndAWindowThatMovesDuringTheStop) {
+    VoiceRig rig = recorder(1.0);
+    rig.voice.setPostRollDurationSeconds(0.1);
+    rig.record(Signal(1000, 1.0));
+    rig.cutTo(15000);
+    rig.recordUntil(1000, Signal(1100, 2.0));
+    rig.voice.setLoopBoundariesFrames(1000, 3000);
+    rig.run(Signal(100, 3.0));
+
+    const Signal& audio = rig.buffer.left;
+    EXPECT_THAT(slice(audio, 8991, 8993), ElementsAre(1.0, 0.0));
+    EXPECT_THAT(slice(audio, 14991, 14993), ElementsAre(0.0, 2.0));
+    EXPECT_THAT(slice(audio, 16091, 16093), ElementsAre(2.0, 0.0));
+    EXPECT_THAT(slice(audio, 2098, 2100), ElementsAre(0.0, 3.0));
+}
+
+TEST(Recording, StopsItselfAfterAFixedSpanAndReportsBothSteps) {
+    VoiceRig rig = recorder(1.0);
+    EXPECT_EQ(rig.voice.setRecordOnceSpanFrames(0), StatusCode::InvalidArgument);
+    rig.voice.setRecordOnceSpanFrames(1000);
+    rig.voice.setRecordMode(RecordMode::FixedSpan);
+    rig.record(Signal(3000, 1.0));
+
+    EXPECT_FALSE(rig.voice.isRecordEnabled());
+    EXPECT_THAT(rig.takeEvents(),
+                ElementsAre(TimedEvent{EventType::TransportChanged, 0}, TimedEvent{EventType::RecordStopping, 1000},
+                            TimedEvent{EventType::RecordFinished, 1000 + kFadeFrames}));
+}
+
+TEST(Recording, CountsEverythingItWritesAsRecorded) {
+    VoiceRig rig = recorder(1.0);
+    rig.voice.setLoopBoundariesFrames(15000, 25000);
+    rig.cutTo(19000);
+    rig.record(Signal(3008, 1.0));
+
+    EXPECT_EQ(rig.recordedSpan(), (FrameSpan{kWindow.start, 22000}));
+    EXPECT_EQ(rig.voice.contentSpan(), (FrameSpan{19000 - kLagFrames, 22000}));
+}
+
+TEST(Recording, WritesNothingMoreOnceItIsAbandoned) {
+    VoiceRig rig = recorder(1.0);
+    rig.voice.setPostRollDurationSeconds(1.0);
+    rig.record(Signal(1000, 1.0));
+    const Signal before = rig.buffer.left;
+    rig.voice.abandonRecording();
+    rig.run(Signal(1000, 1.0));
+
+    EXPECT_EQ(rig.buffer.left, before);
+    EXPECT_EQ(rig.voice.recordState(), RecordState::Idle);
+}
+
+TEST(Recording, TakesTheRecordInputWhereItIsGivenAndOtherwiseThePreFilteredInput) {
+    VoiceRig rig = recorder(1.0);
+    rig.voice.preFilterStage().setDryMix(0.5);
+    rig.record(Signal(1000));
+
+    const double input = 1.0, routed = 0.25;
+    double output[2];
+    rig.voice.processBlock({.inputLeft = &input,
+                            .inputRight = &input,
+                            .recordInputLeft = &routed,
+                            .outputLeft = output,
+                            .outputRight = output + 1,
+                            .frames = 1});
+    EXPECT_EQ(rig.buffer.left[9000 - kLagFrames], 0.25);
+    EXPECT_EQ(rig.buffer.right[9000 - kLagFrames], 0.5);
+}
+
+} // namespace
+} // namespace vorn::test
