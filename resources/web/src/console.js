@@ -3,7 +3,8 @@
 const kMaxLines = 500;
 const kMaxLineLength = 4000;
 const kMaxCharactersKept = 100_000;
-const kRedrawIntervalMs = 50;
+const kMinRestMs = 30;
+const kRestPerNewRowMs = 0.5;
 
 const kFollowSlackPx = 24;
 
@@ -13,7 +14,7 @@ export class ConsoleView {
   #lines = [];
   #charactersKept = 0;
   #redrawIsDue = false;
-  #lastRedrawMs = 0;
+  #nextRedrawMs = 0;
 
   constructor(element) {
     this.#element = element;
@@ -50,8 +51,7 @@ export class ConsoleView {
   #requestRedraw() {
     if (this.#redrawIsDue) return;
     this.#redrawIsDue = true;
-    const waitMs = this.#lastRedrawMs + kRedrawIntervalMs - performance.now();
-    setTimeout(() => requestAnimationFrame(() => this.#redraw()), waitMs);
+    setTimeout(() => requestAnimationFrame(() => this.#redraw()), this.#nextRedrawMs - performance.now());
   }
 
   #redraw() {
@@ -60,6 +60,7 @@ export class ConsoleView {
 
     // Rows that stay are left alone, and so is any text selected in them.
     while (log.firstChild && log.firstChild !== this.#lines[0]?.row) log.firstChild.remove();
+    const newRows = this.#lines.length - log.childElementCount;
     for (const line of this.#lines) {
       line.row ??= log.appendChild(makeRow(line));
       if (line.count > 1) line.row.dataset.count = line.count;
@@ -67,7 +68,7 @@ export class ConsoleView {
 
     if (isFollowing) this.follow();
     this.#redrawIsDue = false;
-    this.#lastRedrawMs = performance.now();
+    this.#nextRedrawMs = performance.now() + kMinRestMs + newRows * kRestPerNewRowMs;
   }
 }
 

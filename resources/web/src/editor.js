@@ -7,6 +7,9 @@ import { drawSelection, EditorView, highlightActiveLine, highlightActiveLineGutt
 import { flashes } from "./flash.js";
 import { luaHighlighting } from "./highlighting.js";
 
+/** Keeps the cursor out of the faded edges. */
+const kScrollMarginPx = 24;
+
 /** A Lua editor. `keys` maps key names to actions, which take precedence over the usual editing keys. */
 export function createEditor({ parent, text, keys, completion, onChange }) {
   const actions = Object.entries(keys).map(([key, action]) => ({ key, run: () => (action(), true) }));
@@ -28,6 +31,7 @@ export function createEditor({ parent, text, keys, completion, onChange }) {
       flashes,
       completion,
       EditorView.lineWrapping,
+      EditorView.scrollMargins.of(() => ({ top: kScrollMarginPx, bottom: kScrollMarginPx })),
       EditorView.contentAttributes.of({ "aria-label": "Lua code" }),
       EditorView.editorAttributes.compute(["selection"], ({ selection }) => ({
         class: selection.main.empty ? "" : "selecting",

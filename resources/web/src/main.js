@@ -67,7 +67,7 @@ async function reset() {
 
 function summarise(code) {
   const [first, ...others] = code.trim().split("\n");
-  return others.length === 0 ? first : `${others.length + 1} lines from ${first}`;
+  return others.length === 0 ? first : `${first} … (${others.length + 1} lines)`;
 }
 
 const kButtons = { run, reset, complete: startCompletion, comment: toggleComment, clear: () => output.clear() };
