@@ -51,6 +51,10 @@ find_path(ASIO_INCLUDE_DIR asio.hpp REQUIRED)
 add_library(vorn_websocketpp INTERFACE)
 target_include_directories(vorn_websocketpp SYSTEM INTERFACE "${WEBSOCKETPP_INCLUDE_DIR}" "${ASIO_INCLUDE_DIR}")
 target_compile_definitions(vorn_websocketpp INTERFACE ASIO_STANDALONE _WEBSOCKETPP_CPP11_STL_)
+# Left to itself asio picks its allocator by the order of includes, and one file then frees what another allocated.
+target_compile_definitions(vorn_websocketpp INTERFACE ASIO_DISABLE_STD_ALIGNED_ALLOC)
+# asio has fences beside its locks, and GCC warns that the thread sanitizer will go by the locks alone.
+target_compile_options(vorn_websocketpp INTERFACE $<$<CXX_COMPILER_ID:GNU>:-Wno-tsan>)
 target_link_libraries(vorn_websocketpp INTERFACE Threads::Threads)
 
 vorn_find_in_cache(juceFolder juce-8)
