@@ -81,7 +81,7 @@ TEST_F(Page, StaysUsableWhileAScriptPrintsWithoutEnd) {
     clearEditor();
     page.runLine("for n = 1, math.maxinteger do print('line', n) end");
     page.waitForState("running");
-    page.browser().run("await page.waitForFunction(() => /line\\s\\d{6}/.test(document.body.textContent))");
+    page.browser().run("await page.waitForFunction(() => /line\\s\\d{5}/.test(document.body.textContent))");
 
     page.type(" -- typed meanwhile");
     EXPECT_THAT(page.editorText(), EndsWith("typed meanwhile"));

@@ -5,19 +5,23 @@
 
 #include <gmock/gmock.h>
 
-#include <regex>
-#include <set>
+#include <vector>
 
 namespace vorn::test {
 namespace {
 
+using testing::MatchesRegex;
 using testing::StartsWith;
 
 constexpr const char* kImmutable = "public, max-age=604800, immutable";
 
-std::set<std::string> pathsNamedIn(std::string_view text) {
-    static const std::regex kQuotedPath(R"x(["(](/[\w/-]+\.\w+)[")])x");
-    return {std::cregex_token_iterator(text.begin(), text.end(), kQuotedPath, 1), {}};
+/// The quoted texts that begin with a slash.
+std::vector<std::string> pathsNamedIn(std::string_view text) {
+    std::vector<std::string> paths;
+    for (auto quote = text.find("\"/"); quote != text.npos; quote = text.find("\"/", quote + 1))
+        if (text[quote + 2] != '>')
+            paths.emplace_back(text.substr(quote + 1, text.find('"', quote + 1) - quote - 1));
+    return paths;
 }
 
 TEST(WebAssets, ServesThePageForEveryPathThatNamesNoFile) {
@@ -51,23 +55,22 @@ TEST(WebAssets, ServesNoFileFromOutsideItsTable) {
 
 TEST(WebAssets, ServesEveryFileWholeAndAsWhatItIs) {
     const struct {
-        std::regex path;
-        std::string mimeType, firstBytes;
+        std::string pathPattern, mimeType, firstBytes;
         int count;
     } kinds[] = {
-        {std::regex(R"(/[\w-]+\.png)"), "image/png", "\x89PNG", 24},
-        {std::regex(R"(/assets/index-[0-9a-f]{8}\.css)"), "text/css; charset=utf-8", ":root", 1},
-        {std::regex(R"(/assets/index-[0-9a-f]{8}\.js)"), "text/javascript; charset=utf-8", "", 1},
-        {std::regex(R"(/fonts/JetBrainsMono-\w+\.woff2)"), "font/woff2", "wOF2", 3},
-        {std::regex("/browserconfig.xml"), "application/xml", "<?xml", 1},
-        {std::regex("/favicon.ico"), "image/vnd.microsoft.icon", {0, 0, 1, 0}, 1},
-        {std::regex("/manifest.json"), "application/json; charset=utf-8", "{", 1},
+        {R"(/[a-z0-9-]+\.png)", "image/png", "\x89PNG", 24},
+        {R"(/assets/index-[0-9a-f]{8}\.css)", "text/css; charset=utf-8", ":root", 1},
+        {R"(/assets/index-[0-9a-f]{8}\.js)", "text/javascript; charset=utf-8", "", 1},
+        {R"(/fonts/JetBrainsMono-(Bold|Medium|Regular)\.woff2)", "font/woff2", "wOF2", 3},
+        {"/browserconfig.xml", "application/xml", "<?xml", 1},
+        {"/favicon.ico", "image/vnd.microsoft.icon", {0, 0, 1, 0}, 1},
+        {"/manifest.json", "application/json; charset=utf-8", "{", 1},
     };
     const RunningServer server;
     for (const auto& kind : kinds) {
         int count = 0;
         for (const zelk::EmbeddedWebAsset& asset : zelk::embeddedWebAssets()) {
-            if (!std::regex_match(asset.path, kind.path))
+            if (!testing::Value(asset.path, MatchesRegex(kind.pathPattern)))
                 continue;
             SCOPED_TRACE(asset.path);
             HttpReply reply = httpRequest(server.port(), asset.path);
