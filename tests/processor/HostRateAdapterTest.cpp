@@ -15,7 +15,7 @@ using vorn::HostRateAdapter;
 
 namespace {
 
-constexpr double kEngineRate = kEngineSampleRate;
+constexpr double kEngineRate = vorn::kEngineSampleRate;
 constexpr double kUsualRates[] = {44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0};
 
 double tone(double frame, double rate) {
@@ -73,7 +73,7 @@ struct PassThrough {
         int covered = 0;
         adapter.process(std::array{left.data() + start, right.data() + start}, frames, [&](const auto& slice) {
             EXPECT_EQ(std::exchange(covered, slice.hostEnd), slice.hostBegin);
-            ASSERT_LE(slice.frames, kMaxEngineBlockFrames);
+            ASSERT_LE(slice.frames, vorn::kMaxEngineBlockFrames);
             if (eventFrame >= slice.hostBegin && eventFrame < slice.hostEnd)
                 engineEventFrame = static_cast<double>(engineInput.size()) + slice.engineFrameAt(eventFrame);
             engineInput.insert(engineInput.end(), slice.input[0], slice.input[0] + slice.frames);
