@@ -1,5 +1,6 @@
 #include "processor/VORNProcessor.h"
 
+#include "grid/GridSurface.h"
 #include "processor/FirstRunSample.h"
 #include "script/plugin/RuntimeConfig.h"
 #include "script/plugin/ZelkRuntimeHost.h"
@@ -16,8 +17,11 @@ VORNProcessor::VORNProcessor(vorn::WallClock clock)
     : AudioProcessor(BusesProperties()
                          .withInput("Input", juce::AudioChannelSet::stereo())
                          .withOutput("Output", juce::AudioChannelSet::stereo())),
-      wallClock(std::move(clock)) {
+      wallClock(std::move(clock)), gridSurface(std::make_unique<vorn::GridSurface>(
+                                       vorn::monome::Instrument{engine, slots, recording, loopSet, controlMailbox},
+                                       engineGate, loopAudioStore, wallClock)) {
     initialiseEngine();
+    gridSurface->maybeStartMonomeRuntime();
     refreshControlPolicyProfileFromEnv();
     logLifecycle("processor ctor complete");
 }
@@ -86,6 +90,7 @@ void VORNProcessor::prepareToPlay(double sampleRate, int samplesPerBlock) {
     load.prepare(sampleRate, samplesPerBlock);
     setLatencySamples(renderer.prepare(sampleRate));
     refreshControlPolicyProfileFromEnv();
+    gridSurface->maybeStartMonomeRuntime();
 }
 
 void VORNProcessor::releaseResources() {
@@ -101,6 +106,9 @@ void VORNProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuf
 
     renderer.followTransport(hostIsPlaying());
     controlStage.modulate(automation, nowSeconds);
+    const double hostRate = getSampleRate() > 0.0 ? getSampleRate() : vorn::kEngineSampleRate;
+    gridSurface->processBlock(nowSeconds, buffer.getNumSamples() / hostRate);
+    controlStage.drainControlCommands();
     renderer.render(buffer, midi);
 }
 
@@ -110,6 +118,7 @@ juce::AudioProcessorEditor* VORNProcessor::createEditor() {
     if (wrapperType == wrapperType_Standalone && !shuttingDown && !std::exchange(startupMicrophoneNoteLogged, true))
         logLifecycle("mic permission request skipped: unsupported platform");
     maybeStartZelkRuntime();
+    gridSurface->maybeStartMonomeRuntime();
     return new juce::GenericAudioProcessorEditor(*this);
 }
 

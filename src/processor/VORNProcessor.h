@@ -17,6 +17,10 @@
 
 class ZelkRuntimeHost;
 
+namespace vorn {
+class GridSurface;
+}
+
 /// The plug-in instance that a host sees. It owns the classes that make up the instrument, and runs them block by
 /// block; others take from it the ones that they need:
 ///
@@ -47,6 +51,7 @@ public:
     vorn::LoopSet& loops() { return loopSet; }
     vorn::LoopAudioStore& audioStore() { return loopAudioStore; }
     vorn::HostParameters& hostParameters() { return automation; }
+    vorn::GridSurface& grid() { return *gridSurface; }
     const vorn::LoadMeter& loadMeter() const { return load; }
     const vorn::WallClock& clock() const { return wallClock; }
 
@@ -113,5 +118,6 @@ private:
     vorn::LoopSet loopSet{engineGate, slots, controlMailbox, loopControls, loopAudioStore};
     vorn::BlockRenderer renderer{engine, slots, recording};
     vorn::LoadMeter load;
+    std::unique_ptr<vorn::GridSurface> gridSurface;
     std::unique_ptr<ZelkRuntimeHost> runtimeHost;
 };

@@ -1,6 +1,7 @@
 #include "support/SerialOscStandIn.h"
 
 #include "grid/device/GridTransport.h"
+#include "support/WaitUntil.h"
 
 namespace vorn::test {
 
@@ -38,6 +39,16 @@ void SerialOscStandIn::sendBytes(std::string_view datagram) {
     const std::scoped_lock lock(mutex);
     juce::DatagramSocket().write(monome::kLoopbackAddress, clientPort, datagram.data(),
                                  static_cast<int>(datagram.size()));
+}
+
+bool SerialOscStandIn::awaitDelivery() {
+    const auto roundTrip = [this] {
+        const int before = receivedCount("/sys/info");
+        send(juce::OSCMessage("/serialosc/add"));
+        return waitUntil([&] { return receivedCount("/sys/info") > before; });
+    };
+    // The client answers before it hands on the keys that came with the question.
+    return roundTrip() && roundTrip();
 }
 
 int SerialOscStandIn::level(int x, int y) const {

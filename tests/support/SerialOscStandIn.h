@@ -37,6 +37,9 @@ public:
     void send(const juce::OSCMessage& message);
     void sendBytes(std::string_view datagram);
 
+    /// Returns once the client has handed on every key sent so far; false if it does not answer.
+    [[nodiscard]] bool awaitDelivery();
+
     /// The level last sent for a key, or -1.
     int level(int x, int y) const;
     int receivedCount(const std::string& address) const;
