@@ -11,6 +11,10 @@ execute_process(COMMAND unshare --user --net true RESULT_VARIABLE VORN_TESTS_SHA
 function(vorn_own_code target)
     target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}/src")
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Werror)
+    if(VORN_SANITIZE)
+        # GCC's manual warns that the sanitizers make this one report what is not there.
+        target_compile_options(${target} PRIVATE -Wno-maybe-uninitialized)
+    endif()
 endfunction()
 
 # vorn_add_library(<name> SOURCES <file>... [LINK <target>...])
