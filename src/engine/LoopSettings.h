@@ -95,6 +95,9 @@ struct LoopDumpData {
     std::uint32_t recordedEndFrame = 0;
     std::uint32_t sampleRateHz = 0;
     std::uint32_t sourceSampleRateHz = 0; ///< 0 stands for sampleRateHz.
+
+    /// The same dump with its bounds counted from its first frame; empty when it is neither whole nor compact.
+    std::optional<LoopDumpData> asWhole() const;
 };
 
 } // namespace vorn

@@ -2,11 +2,10 @@
 
 #include "resources/BinaryData.h"
 #include "state/AtomicFile.h"
+#include "state/AudioDecoding.h"
 #include "state/AudioImport.h"
 #include "state/JsonAccessors.h"
 #include "state/SettingsDirectory.h"
-
-#include <juce_audio_formats/juce_audio_formats.h>
 
 namespace vorn {
 namespace {
@@ -22,7 +21,7 @@ void log(const juce::String& text) {
 bool isAlreadyImported(const juce::File& marker) {
     if (!marker.existsAsFile())
         return false;
-    const juce::var document = juce::JSON::parse(marker);
+    const juce::var document = session_archive_json::parseJsonFile(marker);
     const juce::var loaded = session_archive_json::getObjectProperty(document, kLoadedKey);
     if (!document.isObject())
         log("bootstrap marker invalid JSON; will retry import.");
@@ -38,10 +37,7 @@ juce::Result importFlute(LoopSet& loops, Gate& gate, VoiceHandle loop) {
     if (bytes.empty())
         return juce::Result::fail("missing binary resource: flute.wav");
 
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    const std::unique_ptr<juce::AudioFormatReader> reader(
-        formats.createReaderFor(std::make_unique<juce::MemoryInputStream>(bytes.data(), bytes.size(), false)));
+    const auto reader = openAudioInMemory(bytes);
     if (!reader)
         return juce::Result::fail("failed: unreadable embedded audio.");
 
@@ -57,9 +53,7 @@ juce::Result importFlute(LoopSet& loops, Gate& gate, VoiceHandle loop) {
 }
 
 void recordImport(const juce::File& marker) {
-    const juce::var document = session_archive_json::makeObjectVar();
-    document.getDynamicObject()->setProperty(kLoadedKey, true);
-    if (writeTextAtomically(marker, juce::JSON::toString(document)).wasOk())
+    if (writeJsonAtomically(marker, session_archive_json::makeObjectVar({{kLoadedKey, true}})).wasOk())
         return;
     log("bootstrap marker write failed: " + marker.getFullPathName());
     log("embedded flute import loaded but marker write failed; will retry next launch.");

@@ -4,6 +4,7 @@
 #include "processor/FirstRunSample.h"
 #include "script/plugin/RuntimeConfig.h"
 #include "script/plugin/ZelkRuntimeHost.h"
+#include "state/HostState.h"
 
 namespace {
 
@@ -120,6 +121,19 @@ juce::AudioProcessorEditor* VORNProcessor::createEditor() {
     maybeStartZelkRuntime();
     gridSurface->maybeStartMonomeRuntime();
     return new juce::GenericAudioProcessorEditor(*this);
+}
+
+void VORNProcessor::getStateInformation(juce::MemoryBlock& destination) {
+    vorn::saveHostState(engineGate, controlMailbox, {}, destination);
+}
+
+void VORNProcessor::setStateInformation(const void* data, int sizeInBytes) {
+    vorn::logSave("set_state begin bytes=" + juce::String(sizeInBytes));
+    startupPresetAutoApply = false;
+    vorn::logSave("set_state startup_preset_auto_apply=0");
+
+    const std::size_t size = data != nullptr && sizeInBytes > 0 ? static_cast<std::size_t>(sizeInBytes) : 0;
+    vorn::restoreHostState(loopSet, controlMailbox, {static_cast<const char*>(data), size});
 }
 
 void VORNProcessor::initialiseEngine() {

@@ -1,6 +1,6 @@
 #include "state/AudioImport.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
+#include "state/AudioDecoding.h"
 
 #include <limits>
 
@@ -28,7 +28,7 @@ NewLoop paddedLoop(std::shared_ptr<LoopAudio> audio, const juce::AudioFormatRead
     if (params) {
         loop.params = *params;
         loop.params->loopStartSeconds = kLoopPaddingSeconds;
-        loop.params->loopLengthSeconds = static_cast<double>(reader.lengthInSamples) / kEngineSampleRate;
+        loop.params->loopLengthSeconds = (frames - 2 * kPaddingFrames) / kEngineSampleRate;
     }
     return loop;
 }
@@ -41,12 +41,13 @@ std::optional<VoiceHandle> importAudioReaderToLoop(LoopSet& loops, juce::AudioFo
         error = reason;
         return std::nullopt;
     };
-    if (reader.lengthInSamples < 1 || reader.lengthInSamples > kMaxStoredValue)
+    const juce::int64 frames = framesPresent(reader);
+    if (frames < 1 || reader.lengthInSamples > kMaxStoredValue)
         return fail("Audio file length is out of supported range");
-    auto audio = allocateLoopAudio(static_cast<std::uint32_t>(reader.lengthInSamples) + 2 * kPaddingFrames);
+    auto audio = allocateLoopAudio(static_cast<std::uint32_t>(frames) + 2 * kPaddingFrames);
     if (!audio)
         return fail("Imported audio is too long for padded allocation");
-    if (!decodeIntoLoopAudio(reader, *audio, kPaddingFrames))
+    if (!decodeIntoLoopAudio(reader, *audio, {kPaddingFrames, audio->frames() - kPaddingFrames}))
         return fail("Failed to decode audio file");
 
     const LoopCreation creation = loops.replaceLoop(target, paddedLoop(std::move(audio), reader, params));

@@ -4,6 +4,10 @@
 
 #include <optional>
 
+namespace juce {
+class AudioFormatReader;
+}
+
 namespace vorn {
 
 /// Makes all of `reader` a loop's audio and window, with 10 s of silence on either side. Gives the loop's handle, which

@@ -4,8 +4,8 @@
 
 #include <juce_core/juce_core.h>
 
-/// A session archive is a zip file that holds a performance outside any host: each loop as a WAV file and a JSON object,
-/// the editor's global object, and a manifest. Both operations are slow, and are for the message thread.
+/// A session archive is a zip file that holds a performance outside any host: each loop as a WAV file and a JSON
+/// object, the editor's global object, and a manifest. Both operations are slow, and are for the message thread.
 namespace vorn {
 
 inline constexpr const char* kArchiveManifestPath = "manifest.json";
@@ -38,6 +38,9 @@ bool loadSessionArchive(LoopSet& loops, const juce::File& archive, SessionArchiv
 
 /// A loop's own parameters, number and transport, as its "ui" object.
 juce::var makeDefaultLoopUi(const ImportLoopParams& params, int loopNumber, const LoopSnapshot& snapshot);
+
+/// A copy of the object `ui`, with the number of the loop's `own` object, and its inputs where `ui` has none.
+juce::var completeLoopUi(const juce::var& ui, const juce::var& own);
 
 inline juce::Identifier loopKeyName(VoiceHandle loop) {
     return juce::String(loopKey(loop));

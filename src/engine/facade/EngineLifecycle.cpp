@@ -132,22 +132,32 @@ Status Engine::loadLoopAudio(VoiceHandle handle, const LoopAudioData& audio) {
     return load(handle, audio, {0, audio.frames}, {0, audio.frames});
 }
 
+std::optional<LoopDumpData> LoopDumpData::asWhole() const {
+    const FrameSpan window{loopStartFrame, loopEndFrame};
+    const FrameSpan recorded{recordedStartFrame, recordedEndFrame};
+    if (sampleRateHz == 0 || window.isEmpty() || window.intersectedWith(recorded) != window)
+        return std::nullopt;
+    if (frames >= recorded.end)
+        return *this;
+    if (frames != recorded.length())
+        return std::nullopt;
+    LoopDumpData whole = *this;
+    whole.loopStartFrame -= recorded.start;
+    whole.loopEndFrame -= recorded.start;
+    whole.recordedStartFrame = 0;
+    whole.recordedEndFrame = frames;
+    return whole;
+}
+
 Status Engine::loadLoopDump(VoiceHandle handle, const LoopDumpData& dump) {
     if (dump.left == nullptr || dump.right == nullptr)
         return StatusCode::NullPointer;
-    FrameSpan window{dump.loopStartFrame, dump.loopEndFrame};
-    FrameSpan recorded{dump.recordedStartFrame, dump.recordedEndFrame};
-    if (dump.sampleRateHz == 0 || window.isEmpty() || window.intersectedWith(recorded) != window)
+    const std::optional<LoopDumpData> whole = dump.asWhole();
+    if (!whole)
         return StatusCode::InvalidArgument;
-
-    if (const bool isCompact = dump.frames < recorded.end; isCompact) {
-        if (dump.frames != recorded.length())
-            return StatusCode::InvalidArgument;
-        window = {window.start - recorded.start, window.end - recorded.start};
-        recorded = {0, dump.frames};
-    }
     const double sourceRateHz = dump.sourceSampleRateHz != 0 ? dump.sourceSampleRateHz : dump.sampleRateHz;
-    return load(handle, {dump.left, dump.right, dump.frames, sourceRateHz}, window, recorded);
+    return load(handle, {dump.left, dump.right, dump.frames, sourceRateHz},
+                {whole->loopStartFrame, whole->loopEndFrame}, {whole->recordedStartFrame, whole->recordedEndFrame});
 }
 
 Status Engine::load(VoiceHandle handle, const LoopAudioData& audio, FrameSpan window, FrameSpan recorded) {

@@ -1,10 +1,10 @@
 #include "processor/loops/LoopAudio.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_core/juce_core.h>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -12,12 +12,14 @@ namespace vorn {
 namespace {
 
 constexpr std::size_t kHugePageBytes = 2 << 20;
-constexpr int kDecodeChunkFrames = 1 << 16;
 
 std::atomic<std::uint64_t> nextSerial{1};
 
 double* allocateSilence(std::size_t samples) {
     const std::size_t bytes = samples * sizeof(double);
+    // Linux grants more than it has, and kills the host when the pages are touched.
+    if (bytes / sysconf(_SC_PAGESIZE) > static_cast<std::size_t>(sysconf(_SC_PHYS_PAGES)) / 2)
+        throw std::bad_alloc();
     const bool huge = bytes >= kHugePageBytes;
     const std::size_t wholePageBytes = (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
     void* memory = huge ? std::aligned_alloc(kHugePageBytes, wholePageBytes) : std::malloc(bytes);
@@ -49,20 +51,6 @@ std::shared_ptr<LoopAudio> allocateLoopAudio(std::uint32_t frames, juce::String*
     if (error)
         *error = reason;
     return nullptr;
-}
-
-bool decodeIntoLoopAudio(juce::AudioFormatReader& reader, LoopAudio& audio, std::uint32_t firstFrame) {
-    juce::AudioBuffer<float> chunk(reader.numChannels > 1 ? 2 : 1, kDecodeChunkFrames);
-    const float* left = chunk.getReadPointer(0);
-    const float* right = chunk.getReadPointer(chunk.getNumChannels() - 1);
-    for (juce::int64 done = 0; done < reader.lengthInSamples; done += kDecodeChunkFrames) {
-        const auto frames = static_cast<int>(std::min<juce::int64>(kDecodeChunkFrames, reader.lengthInSamples - done));
-        if (!reader.read(chunk.getArrayOfWritePointers(), chunk.getNumChannels(), done, frames))
-            return false;
-        std::transform(left, left + frames, audio.left().begin() + firstFrame + done, finiteOrZero);
-        std::transform(right, right + frames, audio.right().begin() + firstFrame + done, finiteOrZero);
-    }
-    return true;
 }
 
 } // namespace vorn

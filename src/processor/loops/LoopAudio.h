@@ -7,7 +7,6 @@
 #include <span>
 
 namespace juce {
-class AudioFormatReader;
 class String;
 } // namespace juce
 
@@ -46,9 +45,5 @@ std::shared_ptr<LoopAudio> allocateLoopAudio(std::uint32_t frames, juce::String*
 inline double finiteOrZero(float sample) {
     return std::isfinite(sample) ? sample : 0.0f;
 }
-
-/// Decodes all of `reader` into `audio` from `firstFrame` on, where there must be room. A mono file fills both
-/// channels; channels beyond the second are ignored.
-bool decodeIntoLoopAudio(juce::AudioFormatReader& reader, LoopAudio& audio, std::uint32_t firstFrame);
 
 } // namespace vorn

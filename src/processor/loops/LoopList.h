@@ -40,6 +40,7 @@ public:
 
     Entry* find(VoiceHandle loop) { return orNull(std::ranges::find(*this, loop, &Entry::handle)); }
     const Entry* find(VoiceHandle loop) const { return orNull(std::ranges::find(*this, loop, &Entry::handle)); }
+    Entry* findByNumber(int number) { return orNull(std::ranges::find(*this, number, &Entry::loopNumber)); }
     const Entry* findByNumber(int number) const { return orNull(std::ranges::find(*this, number, &Entry::loopNumber)); }
 
     std::optional<VoiceHandle> loopHandleForLoopNumber(int number) const {
