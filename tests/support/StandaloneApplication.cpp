@@ -1,0 +1,172 @@
+#include "support/StandaloneApplication.h"
+
+#include "support/WaitUntil.h"
+#include "support/web/Socket.h"
+#include "support/web/WebSocketClient.h"
+
+#include <unistd.h>
+
+#include <stdexcept>
+
+namespace vorn::test {
+namespace {
+
+// Not the usual one, where the user's own VORN may be listening.
+constexpr int kScriptPort = 27321;
+
+void require(bool condition, const std::string& complaint) {
+    if (!condition)
+        throw std::runtime_error(complaint);
+}
+
+std::string outputOf(std::vector<std::string> command) {
+    const Outcome outcome = runProgram(command);
+    require(outcome.succeeded, command.front() + " failed: " + outcome.output);
+    return outcome.output;
+}
+
+void dismissHelpInAdvance() {
+    const juce::File settings = juce::File(std::getenv("VORN_SETTINGS_DIR")).getChildFile("ui-settings.json");
+    if (!settings.exists())
+        settings.replaceWithText(R"({"show_help_on_startup": false})");
+}
+
+} // namespace
+
+StandaloneApplication::StandaloneApplication(const ApplicationSettings& settings) {
+    const std::string jackName = "vorn-test-" + std::to_string(getpid());
+    if (settings.withAudio) {
+        jackServer.emplace(std::vector<std::string>{"jackd", "--no-realtime", "--name", jackName, "-d", "dummy"});
+        outputOf({"jack_wait", "--server", jackName, "--wait", "--timeout", "60"});
+    }
+    if (!settings.withHelp)
+        dismissHelpInAdvance();
+
+    std::vector<std::string> command = {"env", "ALSA_CONFIG_PATH=/dev/null", "JACK_DEFAULT_SERVER=" + jackName,
+                                        "VORN_UI_SCALE=1", "VORN_ZELK_RUNTIME_PORT=" + std::to_string(kScriptPort)};
+    command.insert(command.end(), settings.environment.begin(), settings.environment.end());
+    command.push_back(VORN_APPLICATION);
+    process.emplace(command);
+    findEditor();
+    focus();
+}
+
+StandaloneApplication::~StandaloneApplication() = default;
+
+void StandaloneApplication::findEditor() {
+    const auto hasAppeared = [this] {
+        const Outcome search = runProgram({"xdotool", "search", "--onlyvisible", "--name", "^VORN$"});
+        window = search.output.substr(0, search.output.find('\n'));
+        return search.succeeded;
+    };
+    require(waitUntil(hasAppeared), "The application opened no window:\n" + log());
+
+    const juce::String geometry = outputOf({"xdotool", "getwindowgeometry", "--shell", window});
+    const auto value = [&](const char* name) {
+        return geometry.fromFirstOccurrenceOf(name, false, false).getIntValue();
+    };
+    // The title bar and any notice are above the editor, and the frame is as thick below it as at its sides.
+    const int frame = (value("WIDTH=") - kWidth) / 2;
+    origin = {frame, value("HEIGHT=") - kHeight - frame};
+}
+
+void StandaloneApplication::focus() {
+    xdotool("windowactivate --sync " + window);
+    // A script runs on the message thread, so its answer comes after the events that are waiting there.
+    evaluate("#o.list()");
+}
+
+void StandaloneApplication::xdotool(const std::string& words) const {
+    std::vector<std::string> command = {"xdotool"};
+    for (const juce::String& word : juce::StringArray::fromTokens(juce::String(words), false))
+        command.push_back(word.toStdString());
+    outputOf(command);
+}
+
+void StandaloneApplication::press(const std::string& keys) {
+    xdotool("key " + keys);
+}
+
+void StandaloneApplication::keyDown(const std::string& key) {
+    xdotool("keydown " + key);
+}
+
+void StandaloneApplication::keyUp(const std::string& key) {
+    xdotool("keyup " + key);
+}
+
+void StandaloneApplication::type(const std::string& text) {
+    outputOf({"xdotool", "type", "--", text});
+}
+
+std::string StandaloneApplication::moveCommand(Point point) const {
+    const Point inWindow = origin + point;
+    return "mousemove --window " + window + " " + std::to_string(inWindow.x) + " " + std::to_string(inWindow.y) + " ";
+}
+
+void StandaloneApplication::moveTo(Point point) {
+    xdotool(moveCommand(point));
+}
+
+void StandaloneApplication::endClickSequence() {
+    constexpr std::uint32_t kLongerThanADoubleClickMs = 850;
+    juce::Time::waitForMillisecondCounter(lastClickMs + kLongerThanADoubleClickMs);
+}
+
+void StandaloneApplication::click(Point point) {
+    endClickSequence();
+    xdotool(moveCommand(point) + "click 1");
+    lastClickMs = juce::Time::getMillisecondCounter();
+}
+
+void StandaloneApplication::doubleClick(Point point) {
+    endClickSequence();
+    xdotool(moveCommand(point) + "click --repeat 2 --delay 10 1");
+    lastClickMs = juce::Time::getMillisecondCounter();
+}
+
+void StandaloneApplication::drag(Point from, Point to) {
+    endClickSequence();
+    xdotool(moveCommand(from) + "mousedown 1 " + moveCommand((from + to) / 2) + moveCommand(to) + "mouseup 1");
+    lastClickMs = juce::Time::getMillisecondCounter();
+}
+
+juce::Image StandaloneApplication::screenshot(const std::string& name) const {
+    const TemporaryDirectory scratch;
+    const char* keptIn = name.empty() ? nullptr : std::getenv("VORN_TEST_SCREENSHOTS");
+    const std::string file = keptIn ? std::filesystem::path(keptIn) / (name + ".png") : scratch / "editor.png";
+    const juce::String crop = juce::String::formatted("%dx%d+%d+%d", kWidth, kHeight, origin.x, origin.y);
+    outputOf({"import", "-silent", "-window", window, "-crop", crop.toStdString(), "+repage", "-quality", "10",
+              "PNG24:" + file});
+    return juce::ImageFileFormat::loadFrom(juce::File(file));
+}
+
+std::string StandaloneApplication::evaluate(const std::string& expression) {
+    if (!scripts) {
+        require(waitUntil([] { return isListening(kScriptPort); }), "The live-coding server is not up:\n" + log());
+        scripts = std::make_unique<WebSocketClient>(kScriptPort);
+    }
+    return scripts->run("print(tostring(" + expression + "))").at(0);
+}
+
+bool StandaloneApplication::becomes(const std::string& condition) {
+    return waitUntil([&] { return evaluate(condition) == "true"; });
+}
+
+int StandaloneApplication::quit() {
+    focus();
+    // The window manager turns this key into a request to close the window that has the focus.
+    press("alt+F4");
+    require(waitUntil([this] { return process->exitCode().has_value(); }), "The application did not quit:\n" + log());
+    return *process->exitCode();
+}
+
+juce::MemoryBlock StandaloneApplication::savedState() {
+    const auto saved = juce::parseXML(juce::File(std::getenv("HOME")).getChildFile(".config/VORN.settings"));
+    const juce::XmlElement* entry = saved ? saved->getChildByAttribute("name", "filterState") : nullptr;
+    juce::MemoryBlock state;
+    require(entry && state.fromBase64Encoding(entry->getStringAttribute("val")), "The application saved no state.");
+    return state;
+}
+
+} // namespace vorn::test

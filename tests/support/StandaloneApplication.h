@@ -1,0 +1,85 @@
+#pragma once
+
+#include "support/Subprocess.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vorn::test {
+
+class WebSocketClient;
+
+struct ApplicationSettings {
+    /// Plays through a JACK server of its own. Without one the loops take every command, but stand still.
+    bool withAudio = false;
+    /// Leaves a newcomer's help overlay to open by itself. Otherwise it has been dismissed, if no settings exist yet.
+    bool withHelp = false;
+    /// Each as NAME=value.
+    std::vector<std::string> environment = {};
+};
+
+/// The built stand-alone application at full scale, played with real key and mouse events. It needs a display, keeps
+/// its files in the test's sandbox, and throws when it cannot do as it is told. Points are relative to the editor.
+///
+/// Events arrive in their own time: follow them with `waitUntil` on what they should bring about.
+class StandaloneApplication {
+public:
+    using Point = juce::Point<int>;
+    static constexpr int kWidth = 840;
+    static constexpr int kHeight = 760;
+
+    /// Returns once the editor is on the screen and has the keyboard.
+    explicit StandaloneApplication(const ApplicationSettings& settings = {});
+    ~StandaloneApplication();
+
+    /// Keys go by their X names, with spaces between them: "n", "Up Up", "shift+space", "F2".
+    void press(const std::string& keys);
+    void keyDown(const std::string& key);
+    void keyUp(const std::string& key);
+    void type(const std::string& text);
+
+    void moveTo(Point point);
+    /// Never taken for the second half of a double click.
+    void click(Point point);
+    void doubleClick(Point point);
+    void drag(Point from, Point to);
+
+    /// Gives the keyboard back to the window, as after a dialog.
+    void focus();
+
+    /// The editor alone. With VORN_TEST_SCREENSHOTS set to a folder, one that has a name is also kept there.
+    juce::Image screenshot(const std::string& name = {}) const;
+
+    /// Asks the live-coding server for the value of a Lua expression, such as "#o.list()" or "o.get(1).playing".
+    std::string evaluate(const std::string& expression);
+    double number(const std::string& expression) { return std::stod(evaluate(expression)); }
+    /// Waits for an expression to be true, and returns false if it is not in time.
+    [[nodiscard]] bool becomes(const std::string& condition);
+
+    std::string log() const { return process->output(); }
+
+    /// Closes the window, and returns the exit code.
+    int quit();
+
+    /// What the application left at its last quit, for `setStateInformation`.
+    static juce::MemoryBlock savedState();
+
+private:
+    void xdotool(const std::string& words) const;
+    std::string moveCommand(Point point) const;
+    void findEditor();
+    void endClickSequence();
+
+    std::optional<Subprocess> jackServer;
+    std::optional<Subprocess> process;
+    std::unique_ptr<WebSocketClient> scripts;
+    std::string window;
+    Point origin;
+    std::uint32_t lastClickMs = 0;
+};
+
+} // namespace vorn::test
