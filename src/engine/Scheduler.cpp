@@ -47,8 +47,13 @@ std::size_t Scheduler::executeScheduledCommandsForBlock(std::uint64_t blockStart
 }
 
 void Scheduler::ingestCommandQueue() {
-    while (const auto command = commands.pop())
+    // One ringful at most, or a producer that keeps pace could hold the audio thread here and overflow `pending`.
+    for (std::size_t taken = 0; taken < kCommandCapacity; ++taken) {
+        const auto command = commands.pop();
+        if (!command)
+            return;
         hold(*command);
+    }
 }
 
 void Scheduler::hold(const ScheduledCommand& command) {
