@@ -17,6 +17,7 @@ constexpr std::uint32_t kBlockFrames = 128;
 constexpr std::uint32_t kLongestBlockFrames = 1024;
 constexpr std::uint32_t kBufferFrames = 6 * 48000; // Sixteen of these outgrow the processor's caches, as real loops do.
 constexpr std::uint32_t kFramesPerIteration = 4096;
+constexpr int kIterations = 200; // 17 seconds of audio, in which every loop wraps a few times.
 constexpr char kUnit[] = "ns/loop-frame";
 
 void require(Status status) {
@@ -199,13 +200,13 @@ void engineBlockLengths(benchmark::State& state) {
         report("Engine: playing in blocks of " + std::to_string(kLengths[i]), costs[i], kUnit);
 }
 
-BENCHMARK(enginePlaying);
-BENCHMARK(engineEffects);
-BENCHMARK(engineOverdubbing);
-BENCHMARK(engineStopped);
-BENCHMARK(engineNoteHeads);
-BENCHMARK(engineLoopCounts);
-BENCHMARK(engineBlockLengths);
+BENCHMARK(enginePlaying)->Iterations(kIterations);
+BENCHMARK(engineEffects)->Iterations(kIterations);
+BENCHMARK(engineOverdubbing)->Iterations(kIterations);
+BENCHMARK(engineStopped)->Iterations(kIterations);
+BENCHMARK(engineNoteHeads)->Iterations(kIterations);
+BENCHMARK(engineLoopCounts)->Iterations(kIterations);
+BENCHMARK(engineBlockLengths)->Iterations(kIterations);
 
 } // namespace
 } // namespace vorn::bench

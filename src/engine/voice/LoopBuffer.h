@@ -61,8 +61,10 @@ public:
 
     void write(std::uint32_t index, StereoFrame frame) {
         store(index, frame);
-        claimAsRecorded({index, index + 1});
-        contentSpan = contentSpan.joinedWith({index, index + 1});
+        if (!recordedSpan.contains(index))
+            claimAsRecorded({index, index + 1});
+        if (!contentSpan.contains(index))
+            contentSpan = contentSpan.joinedWith({index, index + 1});
     }
 
     /// Reads past the window's edges into the buffer around it, and past the buffer's end into its start.

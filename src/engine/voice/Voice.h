@@ -192,7 +192,7 @@ private:
     bool isAtRest() const;
     void skipFrames(const ProcessContext& context);
     void renderHeads(const ProcessContext& context);
-    StereoFrame recordFrame(StereoFrame input, double readPhase, std::uint32_t frame);
+    StereoFrame recordFrame(const ProcessContext& context, std::uint32_t frame, bool isFiltering, double readPhase);
     void applyPeriodicReset();
     void colour(const ProcessContext& context, bool isSilent);
     void tapSends(const ProcessContext& context);

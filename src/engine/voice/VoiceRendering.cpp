@@ -21,10 +21,6 @@ bool detectWrap(double phaseBefore, double phaseAfter, double rate) {
                       : rate < 0.0 && phaseAfter > phaseBefore + kLeastJumpFrames;
 }
 
-StereoFrame inputAt(const Voice::ProcessContext& context, std::uint32_t frame) {
-    return StereoFrame{context.inputLeft[frame], context.inputRight[frame]};
-}
-
 StereoFrame recordInputAt(const Voice::ProcessContext& context, std::uint32_t frame, StereoFrame filteredInput) {
     return StereoFrame{context.recordInputLeft ? context.recordInputLeft[frame] : filteredInput[kLeft],
                        context.recordInputRight ? context.recordInputRight[frame] : filteredInput[kRight]};
@@ -84,8 +80,8 @@ void Voice::skipFrames(const ProcessContext& context) {
 void Voice::renderHeads(const ProcessContext& context) {
     const bool isFiltering = !preFilter.isNeutral();
     const bool isPlaying = isPlaybackEnabled();
-    const bool isRecording = !recorder.isAtRest();
-    if (!isRecording)
+    const bool isListening = isFiltering || !recorder.isAtRest();
+    if (!isListening)
         recorder.skip(context.frames);
 
     for (std::uint32_t frame = 0; frame < context.frames; ++frame) {
@@ -95,9 +91,7 @@ void Voice::renderHeads(const ProcessContext& context) {
         if (isPlaying && periodicReset.advance())
             applyPeriodicReset();
 
-        const StereoFrame input =
-            isFiltering ? preFilter.processSample(inputAt(context, frame)) : inputAt(context, frame);
-        StereoFrame mix = isRecording ? recordFrame(recordInputAt(context, frame, input), phaseBefore, frame)
+        StereoFrame mix = isListening ? recordFrame(context, frame, isFiltering, phaseBefore)
                                       : transport.heads().processFrame(buffer);
         if (!notes.isEmpty())
             mix += notes.processNoteHeadsFrame(rate, buffer);
@@ -109,13 +103,18 @@ void Voice::renderHeads(const ProcessContext& context) {
             ++std::atomic_ref(wrapCounter);
             emitEvent(EventType::LoopWrapped, frame);
         }
-        if (isRecording)
+        if (isListening)
             recorder.finishFrame(transport, buffer, wrapped);
     }
 }
 
-StereoFrame Voice::recordFrame(StereoFrame input, double readPhase, std::uint32_t frame) {
-    const StereoFrame played = recorder.processFrame(transport, buffer, input, readPhase);
+inline StereoFrame Voice::recordFrame(const ProcessContext& context, std::uint32_t frame, bool isFiltering,
+                                      double readPhase) {
+    StereoFrame input{context.inputLeft[frame], context.inputRight[frame]};
+    if (isFiltering)
+        input = preFilter.processSample(input);
+    const StereoFrame played =
+        recorder.processFrame(transport, buffer, recordInputAt(context, frame, input), readPhase);
     if (recorder.beganStoppingInThisFrame())
         emitEvent(EventType::RecordStopping, frame);
     else if (recorder.finishedInThisFrame())

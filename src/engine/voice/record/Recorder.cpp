@@ -42,7 +42,7 @@ void Recorder::skip(std::uint32_t frames) {
 }
 
 StereoFrame Recorder::processFrame(CoreTransport& transport, LoopBuffer& buffer, StereoFrame input, double readPhase) {
-    decide(transport.heads().activeHead().playbackRate);
+    const RecordingFrameDecision decision = decide(transport.heads().activeHead().playbackRate);
     if (decision.boundary) {
         buffer.takeWindowAsReference();
         stoppingWrite.begin(lastActiveWriteIndex, readPhase, decision.anchorIsPreRoll, buffer);
@@ -66,7 +66,7 @@ void Recorder::finishFrame(const CoreTransport& transport, LoopBuffer& buffer, b
             shadowWrite.reverse = transport.heads().activeHead().playbackRate < 0.0;
         }
     }
-    if (decision.state == RecordState::Active) {
+    if (frameState == RecordState::Active) {
         for (const std::uint32_t index : transport.lastWriteActivitySnapshot()) {
             lastActiveWriteIndex = index;
             if (shadowWrite.active)
@@ -75,15 +75,21 @@ void Recorder::finishFrame(const CoreTransport& transport, LoopBuffer& buffer, b
     }
 }
 
-void Recorder::decide(double frameRate) {
-    machine.setTargetBufferKeepGain(keepGain.nextSample());
-    machine.setTargetInputWriteGain(writeGain.nextSample());
+inline RecordingFrameDecision Recorder::decide(double frameRate) {
+    // Storing them in every frame would stall the read of the pair that follows at once.
+    if (const double gain = keepGain.nextSample(); gain != machine.targetBufferKeepGain())
+        machine.setTargetBufferKeepGain(gain);
+    if (const double gain = writeGain.nextSample(); gain != machine.targetInputWriteGain())
+        machine.setTargetInputWriteGain(gain);
     previousState = machine.recordState();
-    decision = machine.processFrame(frameRate);
+    const RecordingFrameDecision decision = machine.processFrame(frameRate);
+    frameState = decision.state;
+    beganStopping = decision.boundary;
     if (previousState == RecordState::Idle && decision.state == RecordState::Active) {
         resetRecordSessionPostProcessTracking();
         shadowWrite = {.reverse = frameRate < 0.0, .holdFrames = machine.calculatePostRollFrameCount()};
     }
+    return decision;
 }
 
 StereoFrame Recorder::processStoppingFrame(CoreTransport& transport, LoopBuffer& buffer, StereoFrame input,

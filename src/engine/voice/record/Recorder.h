@@ -43,13 +43,13 @@ public:
     /// Ends that frame, once it is known whether the playhead wrapped in it.
     void finishFrame(const CoreTransport& transport, LoopBuffer& buffer, bool wrapped);
 
-    bool beganStoppingInThisFrame() const { return decision.boundary; }
+    bool beganStoppingInThisFrame() const { return beganStopping; }
     bool finishedInThisFrame() const {
         return previousState != RecordState::Idle && machine.recordState() == RecordState::Idle;
     }
 
 private:
-    void decide(double frameRate);
+    RecordingFrameDecision decide(double frameRate);
     StereoFrame processStoppingFrame(CoreTransport& transport, LoopBuffer& buffer, StereoFrame input,
                                      const WriteMix& mix);
 
@@ -58,7 +58,8 @@ private:
     LinearSmoother writeGain{1.0};
     double keepFilterCutoffHz = 0.0;
     RecordState previousState = RecordState::Idle;
-    RecordingFrameDecision decision;
+    RecordState frameState = RecordState::Idle;
+    bool beganStopping = false;
     std::optional<std::uint32_t> lastActiveWriteIndex;
     ShadowWrite shadowWrite;
     StoppingWrite stoppingWrite;

@@ -1,9 +1,8 @@
 #include "engine/voice/record/RecordingStateMachine.h"
 
-#include "engine/voice/Curves.h"
-
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace vorn {
 namespace {
@@ -31,33 +30,6 @@ Status RecordingStateMachine::setRecordOnceSpanFrames(std::uint64_t frames) {
     return StatusCode::Ok;
 }
 
-RecordingFrameDecision RecordingStateMachine::processFrame(double frameRate) {
-    RecordingFrameDecision decision;
-    if (state == RecordState::Idle && enabled)
-        enterActiveState();
-
-    if (state == RecordState::Active) {
-        if (mode == RecordMode::FixedSpan && now - passStart >= onceSpanFrames)
-            enabled = false;
-        if (!enabled) {
-            beginStopping(frameRate);
-            decision = {.boundary = true, .anchorIsPreRoll = stoppedInReverse, .anchorSampleIndex = stopStart};
-        }
-    }
-
-    if (state != RecordState::Idle) {
-        const Gains gains = state == RecordState::Active ? computeActiveGains() : computeStoppingGains();
-        decision.state = state;
-        decision.keepGain = gains.keep;
-        decision.writeGain = gains.write;
-    }
-
-    ++now;
-    if (state == RecordState::Stopping && now - stopStart >= postRollFrames + fadeFrames)
-        state = RecordState::Idle;
-    return decision;
-}
-
 std::uint64_t RecordingStateMachine::calculatePostRollFrameCount() const {
     return atLeastOneFrame(postRollSeconds, rate);
 }
@@ -81,20 +53,19 @@ void RecordingStateMachine::beginStopping(double frameRate) {
     captured = target;
 }
 
-RecordingStateMachine::Gains RecordingStateMachine::computeActiveGains() const {
-    const std::uint64_t framesDone = now - passStart;
-    return fadeInComplete || framesDone >= fadeFrames ? target : capturedGainsFadedTo(fadeProgress(framesDone));
-}
-
 RecordingStateMachine::Gains RecordingStateMachine::computeStoppingGains() const {
     const std::uint64_t framesDone = now - stopStart;
-    return framesDone < postRollFrames ? captured
-                                       : capturedGainsFadedTo(1.0 - fadeProgress(framesDone - postRollFrames));
+    if (framesDone < postRollFrames)
+        return captured;
+    return crossfade(captured, kNotRecording, framesDone - postRollFrames);
 }
 
-RecordingStateMachine::Gains RecordingStateMachine::capturedGainsFadedTo(double amount) const {
-    const double recording = quarterSine(amount);
-    return {.keep = captured.keep * recording + quarterSine(1.0 - amount), .write = captured.write * recording};
+RecordingStateMachine::Gains RecordingStateMachine::crossfade(Gains from, Gains to, std::uint64_t framesDone) const {
+    const double angle = fadeProgress(framesDone) * std::numbers::pi / 2.0;
+    const double weightOld = std::cos(angle);
+    const double weightNew = std::sin(angle);
+    return {.keep = from.keep * weightOld + to.keep * weightNew,
+            .write = from.write * weightOld + to.write * weightNew};
 }
 
 double RecordingStateMachine::fadeProgress(std::uint64_t framesDone) const {

@@ -61,16 +61,17 @@ public:
 
 private:
     struct Gains {
-        double keep = 1.0;
-        double write = 1.0;
+        double keep;
+        double write;
     };
+
+    static constexpr Gains kNotRecording{.keep = 1.0, .write = 0.0};
 
     void enterActiveState();
     void beginStopping(double frameRate);
     Gains computeActiveGains() const;
     Gains computeStoppingGains() const;
-    /// The captured gains at an amount of 1, and keeping everything while writing nothing at 0.
-    Gains capturedGainsFadedTo(double amount) const;
+    Gains crossfade(Gains from, Gains to, std::uint64_t framesDone) const;
     double fadeProgress(std::uint64_t framesDone) const;
 
     double rate = kFallbackSampleRate;
@@ -79,16 +80,50 @@ private:
     std::uint64_t onceSpanFrames = 1;
     double postRollSeconds = 0.0;
     bool enabled = false;
-    Gains target;
+    Gains target{1.0, 1.0};
 
     RecordState state = RecordState::Idle;
     std::uint64_t now = 0;
-    Gains captured; ///< The targets as they were when the pass began, and then when it began to stop.
+    Gains captured = target; ///< The targets as they were when the pass began, and then when it began to stop.
     std::uint64_t passStart = 0;
     bool fadeInComplete = true;
     std::uint64_t stopStart = 0;
     std::uint64_t postRollFrames = 0;
     bool stoppedInReverse = false;
 };
+
+inline RecordingFrameDecision RecordingStateMachine::processFrame(double frameRate) {
+    RecordingFrameDecision decision;
+    if (state == RecordState::Idle && enabled)
+        enterActiveState();
+
+    if (state == RecordState::Active) {
+        if (mode == RecordMode::FixedSpan && now - passStart >= onceSpanFrames)
+            enabled = false;
+        if (!enabled) {
+            beginStopping(frameRate);
+            decision = {.boundary = true, .anchorIsPreRoll = stoppedInReverse, .anchorSampleIndex = stopStart};
+        }
+    }
+
+    if (state != RecordState::Idle) {
+        const Gains gains = state == RecordState::Active ? computeActiveGains() : computeStoppingGains();
+        decision.state = state;
+        decision.keepGain = gains.keep;
+        decision.writeGain = gains.write;
+    }
+
+    ++now;
+    if (state == RecordState::Stopping && now - stopStart >= postRollFrames + fadeFrames)
+        state = RecordState::Idle;
+    return decision;
+}
+
+inline RecordingStateMachine::Gains RecordingStateMachine::computeActiveGains() const {
+    const std::uint64_t framesDone = now - passStart;
+    if (fadeInComplete || framesDone >= fadeFrames)
+        return target;
+    return crossfade(kNotRecording, captured, framesDone);
+}
 
 } // namespace vorn
