@@ -54,6 +54,9 @@ public:
     /// The one value that the panel keeps itself: the switch acts on the loops' LFOs as it is thrown.
     bool globalLfoEnabled = false;
 
+    /// Shown for the selected parameter while a drag is ahead of the processor.
+    std::optional<double> valueUnderPointer;
+
 private:
     const Gate& gate;
     const ControlMailbox& mailbox;

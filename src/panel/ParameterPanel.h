@@ -4,22 +4,18 @@
 #include "panel/DropImport.h"
 #include "panel/FooterLayout.h"
 #include "panel/FooterModel.h"
+#include "panel/HostReporter.h"
+#include "panel/PanVolumeDrag.h"
 #include "panel/PanelOwner.h"
+#include "panel/ParameterDrag.h"
+#include "panel/ParameterEditing.h"
+#include "panel/SessionArchives.h"
 #include "panel/presets/Presets.h"
-
-#include <memory>
+#include "panel/rules/KeyRepeat.h"
 
 class VORNProcessor;
 
 namespace vorn::panel {
-
-class KeyRepeat;
-class LfoEditing;
-class PanVolumeDrag;
-class ParameterEditing;
-class SessionArchives;
-
-enum class LfoAdjustTarget { Min, Max, Period };
 
 /// The footer's control layer, without a window: the editor hands it keys, drags, typed text and drops, and draws
 /// what it says. Making one changes nothing in the processor; destroying one ends any drag and its host gesture.
@@ -27,7 +23,6 @@ enum class LfoAdjustTarget { Min, Max, Period };
 class ParameterPanel {
 public:
     ParameterPanel(VORNProcessor& processor, PanelOwner& owner);
-    ~ParameterPanel();
 
     FooterModel& footer() { return footerModel; }
     const FooterModel& footer() const { return footerModel; }
@@ -36,7 +31,7 @@ public:
     DropImport& drops() { return dropImport; }
     const DropImport& drops() const { return dropImport; }
     Presets& presets() { return presetSlots; }
-    SessionArchives& archives() { return *sessionArchives; }
+    SessionArchives& archives() { return sessionArchives; }
 
     /// Every tick: follows the processor's active loop, ends an idle loop drag, expires the drop message, and asks for
     /// a repaint when what the panel shows has changed.
@@ -66,29 +61,38 @@ public:
     /// Opens the selected parameter for typing, and gives the text that the field starts with. Empty when an edit is
     /// open already, or the parameter is a mode, a switch or under an LFO.
     std::optional<juce::String> beginFooterInlineValueEdit();
-    bool isInlineEditActive() const;
+    bool isInlineEditActive() const { return inlineEdit.has_value(); }
     /// Both close the edit, and do nothing when none is open. Text that cannot be read changes nothing.
     void commitFooterInlineValueEdit(const juce::String& text);
     void cancelFooterInlineValueEdit();
 
     /// Each opens a file dialog, and shows the outcome on the ring once a file has been chosen.
-    void promptSaveSessionArchive();
-    void promptLoadSessionArchive();
+    void promptSaveSessionArchive() { sessionArchives.promptSaveSessionArchive(); }
+    void promptLoadSessionArchive() { sessionArchives.promptLoadSessionArchive(); }
 
 private:
+    struct InlineEdit {
+        ParameterId id;
+        double startValue;
+    };
+
+    ParameterId visibleSelectedParameter();
     void repaintIfChanged();
 
-    VORNProcessor& processor;
+    ControlMailbox& mailbox;
+    const WallClock& clock;
     PanelOwner& owner;
     Presets presetSlots;
     FooterModel footerModel;
     CtrlOverlay overlay{footerModel};
     DropImport dropImport;
-    std::unique_ptr<KeyRepeat> keyRepeat;
-    std::unique_ptr<LfoEditing> lfos;
-    std::unique_ptr<ParameterEditing> editing;
-    std::unique_ptr<PanVolumeDrag> panVolumeDrag;
-    std::unique_ptr<SessionArchives> sessionArchives;
+    SessionArchives sessionArchives;
+    HostReporter host;
+    ParameterEditing editing;
+    ParameterDrag parameterDrag{footerModel, editing, host, clock};
+    PanVolumeDrag panVolumeDrag;
+    KeyRepeat keyRepeat;
+    std::optional<InlineEdit> inlineEdit;
     std::optional<VoiceHandle> shownLoop;
     juce::String shownText;
 };

@@ -57,6 +57,12 @@ void writeGlobalValues(juce::DynamicObject& object, const RuntimeGlobalUiState& 
     writeFields(object, control::globalParameterSpecs(), values, format);
 }
 
+void reserveGlobalKeys(juce::DynamicObject& object, std::initializer_list<control::ParameterId> ids,
+                       JsonFormat format) {
+    for (const control::ParameterId id : ids)
+        object.setProperty(keyIn(globalParameterSpec(id).keys, format), {});
+}
+
 ImportLoopParams readLoopParams(const juce::var& object, const ImportLoopParams& defaults, JsonFormat format) {
     ImportLoopParams params = readFields(object, control::loopParameterSpecs(), defaults, format);
     const juce::var percents = getObjectProperty(object, inputPercentsKey(format));

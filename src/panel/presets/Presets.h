@@ -1,9 +1,7 @@
 #pragma once
 
 #include "panel/PanelOwner.h"
-#include "panel/presets/Preset.h"
-
-#include <array>
+#include "panel/presets/PresetFile.h"
 
 namespace vorn {
 class ControlMailbox;
@@ -40,7 +38,7 @@ private:
     ControlMailbox& mailbox;
     LoopSet& loops;
     PanelOwner& owner;
-    std::array<PresetEntry, kPresetCount> presets;
+    PresetSlots presets = loadPresetsFromDisk();
     int selected = 0;
 };
 

@@ -1,0 +1,175 @@
+#include "panel/SessionArchives.h"
+
+#include "grid/GridSurface.h"
+#include "panel/rules/FooterRows.h"
+#include "state/JsonAccessors.h"
+#include "state/ParameterJson.h"
+#include "state/SessionArchive.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace vorn::panel {
+namespace {
+
+using namespace session_archive_json;
+using enum ParameterId;
+using Browser = juce::FileBrowserComponent;
+
+constexpr const char* kExtension = ".zip";
+constexpr const char* kFilePattern = "*.zip";
+
+constexpr const char* kOldQuantizeKey = "quantizeLoopLength";
+constexpr const char* kPatternsKey = "gridPatternsByTile";
+constexpr const char* kAssignmentsKey = "monomeLoopAssignmentsByTile";
+constexpr const char* kGlobalRowKey = "selectedGlobalParameter";
+constexpr const char* kLoopRowKey = "selectedLoopParameter";
+
+/// Before there were resolutions, quantising meant an eighth of a bar.
+constexpr int kOldQuantizeResolution = 3;
+
+/// Older archives knew no Record Threshold and no Tape Stop, and the rows from these on have moved down since.
+constexpr int kFirstMovedGlobalRow = 3;
+constexpr int kFirstMovedLoopRow = 9;
+
+void log(const juce::String& line) {
+    juce::Logger::writeToLog("[session_archive] " + line);
+}
+
+juce::File documentsFolder() {
+    return juce::File::getSpecialLocation(juce::File::userDocumentsDirectory);
+}
+
+bool hasGlobal(const juce::var& json, ParameterId id) {
+    return json.hasProperty(globalParameterSpec(id).keys.archive);
+}
+
+bool anyLoopHas(const juce::var& loopUiStateByKey, ParameterId id) {
+    const juce::DynamicObject* container = loopUiStateByKey.getDynamicObject();
+    return container && std::ranges::any_of(container->getProperties(), [id](const auto& loop) {
+               return loop.value.hasProperty(loopParameterSpec(id).keys.archive);
+           });
+}
+
+void readRow(int& row, const juce::var& stored, int rowCount, std::optional<int> firstMovedRow) {
+    if (!isNumber(stored))
+        return;
+    const double lastRow = rowCount - 1;
+    const double number = static_cast<double>(stored);
+    const bool moved = firstMovedRow && number >= *firstMovedRow;
+    row = static_cast<int>(std::clamp(moved ? number + 1.0 : number, 0.0, lastRow));
+}
+
+/// The panel and the host know the bass frequency only as a note.
+void snapBassToNote(ControlMailbox& mailbox) {
+    const auto state = mailbox.published();
+    for (const LoopControlEntry& loop : state->loops)
+        mailbox.editLoopControlState(loop.handle, [](RuntimeLoopControlState& record) {
+            setLoopParameterValue(record.params, BassFrequency, loopParameterValue(record.params, BassFrequency));
+        });
+}
+
+} // namespace
+
+SessionArchives::SessionArchives(Gate& engineGate, ControlMailbox& controlMailbox, LoopSet& loopSet,
+                                 GridSurface& gridSurface, FooterModel& footerModel, PanelOwner& panelOwner,
+                                 bool standalone)
+    : gate(engineGate), mailbox(controlMailbox), loops(loopSet), grid(gridSurface), footer(footerModel),
+      owner(panelOwner), isStandalone(standalone) {}
+
+SessionArchives::~SessionArchives() = default;
+
+void SessionArchives::promptSaveSessionArchive() {
+    saveArchiveChooser = std::make_unique<juce::FileChooser>("Save Session Archive",
+                                                             proposedFile(juce::Time::getCurrentTime()), kFilePattern);
+    launch(saveArchiveChooser, Browser::saveMode | Browser::warnAboutOverwriting, &SessionArchives::save);
+}
+
+void SessionArchives::promptLoadSessionArchive() {
+    loadArchiveChooser = std::make_unique<juce::FileChooser>("Load Session Archive", documentsFolder(), kFilePattern);
+    launch(loadArchiveChooser, Browser::openMode, &SessionArchives::load);
+}
+
+void SessionArchives::save(const juce::File& chosen) {
+    const std::optional<VoiceHandle> selected = footer.selectedLoop();
+    // The archive's writer describes each loop by its own parameters, so no loop objects are handed to it.
+    const SessionArchiveSaveRequest request{.globalState = buildGlobalState(),
+                                            .selectedLoopKey = selected ? loopKey(*selected) : 0};
+    const juce::File file = chosen.hasFileExtension(kExtension) ? chosen : chosen.withFileExtension(kExtension);
+    juce::String error;
+    const bool saved = saveSessionArchive(gate, file, request, error);
+    if (!saved)
+        log("save failed: " + (error.isEmpty() ? "Failed to save session archive." : error));
+    owner.showActionFeedbackResult("saving", "session", saved ? Outcome::Success : Outcome::Failure);
+}
+
+void SessionArchives::load(const juce::File& archive) {
+    SessionArchiveLoadResult result;
+    if (!loadSessionArchive(loops, archive, result)) {
+        log("load failed: " + (result.error.isEmpty() ? "Failed to load session archive." : result.error));
+        owner.showActionFeedbackResult("loading", "session", Outcome::Failure);
+        return;
+    }
+    applyGlobalState(result.globalState);
+    snapBassToNote(mailbox);
+    mailbox.setActiveLoop(result.hasSelectedLoop ? std::optional(result.selectedLoop) : std::nullopt);
+    owner.showLoopSelection(footer.selectedLoop());
+    applySelectedRows(result.globalState, result.loopUiStateByKey);
+    owner.repaintPanel();
+
+    const bool whole = result.loopErrors.isEmpty();
+    if (!whole)
+        log("load partial: loaded=" + juce::String(result.loadedLoopCount) + "/" +
+            juce::String(result.manifestLoopCount) + " errors=" + result.loopErrors.joinIntoString(" | "));
+    owner.showActionFeedbackResult("loading", "session", whole ? Outcome::Success : Outcome::Failure);
+}
+
+juce::File SessionArchives::proposedFile(juce::Time time) const {
+    return documentsFolder().getChildFile(time.formatted(isStandalone ? "vorn_%Y%m%d_%H%M%S" : "vorn-%y%m%d%H%M%S") +
+                                          kExtension);
+}
+
+void SessionArchives::launch(std::unique_ptr<juce::FileChooser>& chooser, int flags,
+                             void (SessionArchives::*action)(const juce::File&)) {
+    // A chooser that is destroyed drops its callback, which therefore never outlives this object.
+    chooser->launchAsync(flags | Browser::canSelectFiles, [this, action](const juce::FileChooser& finished) {
+        if (const juce::File file = finished.getResult(); file != juce::File())
+            (this->*action)(file);
+    });
+}
+
+juce::var SessionArchives::buildGlobalState() const {
+    const RuntimeGlobalUiState values = footer.globalValues();
+    const juce::var json = makeObjectVar();
+    juce::DynamicObject& object = *json.getDynamicObject();
+    object.setProperty(kOldQuantizeKey, values.lengthQuantizeMode != 0);
+    reserveGlobalKeys(object, {QuantizeResolution, RateScale, QuantizeBpm}, JsonFormat::Archive);
+    object.setProperty(kPatternsKey, grid.buildMonomePatternArchiveState());
+    object.setProperty(kAssignmentsKey, grid.buildMonomeLoopAssignmentsArchiveState());
+    reserveGlobalKeys(object, {RecordChain, RecordTruncation, RecordThreshold}, JsonFormat::Archive);
+    writeGlobalValues(object, values, JsonFormat::Archive);
+    object.setProperty(kGlobalRowKey, footer.selectedGlobalParameter);
+    object.setProperty(kLoopRowKey, footer.selectedLoopParameter);
+    object.setProperty("loopMode", footer.isLoopMode());
+    return json;
+}
+
+void SessionArchives::applyGlobalState(const juce::var& json) {
+    RuntimeGlobalUiState defaults = footer.globalValues();
+    defaults.rateScaleMode = 0;
+    if (!hasGlobal(json, QuantizeResolution))
+        defaults.lengthQuantizeMode = getBoolOrDefault(json, kOldQuantizeKey, false) ? kOldQuantizeResolution : 0;
+    const RuntimeGlobalUiState values = readGlobalValues(json, defaults, JsonFormat::Archive);
+    mailbox.editGlobalControlState([&](RuntimeGlobalControlState& global) { global.values = values; });
+    grid.loadMonomePatternArchiveState(getObjectProperty(json, kPatternsKey));
+    grid.loadMonomeLoopAssignmentsArchiveState(getObjectProperty(json, kAssignmentsKey));
+}
+
+void SessionArchives::applySelectedRows(const juce::var& json, const juce::var& loopUiStateByKey) {
+    readRow(footer.selectedGlobalParameter, getObjectProperty(json, kGlobalRowKey), kGlobalRowCount,
+            hasGlobal(json, RecordThreshold) ? std::nullopt : std::optional(kFirstMovedGlobalRow));
+    readRow(footer.selectedLoopParameter, getObjectProperty(json, kLoopRowKey), kLoopRowCount,
+            anyLoopHas(loopUiStateByKey, TapeStop) ? std::nullopt : std::optional(kFirstMovedLoopRow));
+    footer.ensureSelectedParameterVisible();
+}
+
+} // namespace vorn::panel
