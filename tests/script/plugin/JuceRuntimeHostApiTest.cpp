@@ -89,6 +89,30 @@ TEST_F(ScriptedLoops, KeepTheirValuesThroughOtherEdits) {
     EXPECT_EQ(script.evaluate("o.get(take).db, o.set(take, { db = 0 / 0 }), o.get(take).db"), "-160 true 0");
 }
 
+TEST_F(ScriptedLoops, AreSavedAsTheyAreHeard) {
+    recordTake("db = -6, fade = 0.02, rv_send = 0.25");
+    const double levelDb = levelDbAfter("o.set{ wet_db = -3, rv_in = 0 } o.set(take, { pan = -0.5 })", 2.0);
+    // No block is rendered between these and the save.
+    script.run("o.set(take, { pre = 0.75, rec = 0.5 }) o.set(take, { db_lfo_min = -9, db_lfo_period = 3 })");
+    juce::MemoryBlock saved;
+    rig->getStateInformation(saved);
+
+    vorn::test::ProcessorRig restored;
+    restored->setStateInformation(saved.getData(), static_cast<int>(saved.getSize()));
+    ASSERT_EQ(restored->getLoopHandles().size(), 2);
+    const auto loop = restored->mailbox().getRuntimeLoopControlState(restored.loop(2)).value();
+    const auto& params = loop.params;
+    EXPECT_THAT((std::vector{params.volumeDb, params.pan, params.bufferKeepGain, params.inputWriteGain,
+                             params.fadeTimeSeconds, params.sendBus1, params.loopLengthSeconds}),
+                testing::ElementsAre(-6, -0.5, 0.75, 0.5, 0.02, 0.25, 1));
+    EXPECT_EQ(loop.lfos[ParameterId::Volume], state(2).lfos[ParameterId::Volume]);
+    EXPECT_EQ(restored->mailbox().published()->global.values.wetDb, -3.0);
+
+    restored.play(restored.loop(2));
+    restored.render(1.0);
+    EXPECT_NEAR(peakDb(restored.render(1.0).left), levelDb, 0.5);
+}
+
 TEST_F(ScriptedLoops, StartAtTheirValuesAndGlideToLaterOnes) {
     const auto heard = [&](double seconds) {
         rig.render(seconds);

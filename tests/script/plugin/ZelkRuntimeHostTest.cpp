@@ -91,8 +91,10 @@ TEST_F(Runtime, TakesTheFirstFreePortOnTheLoopbackAddress) {
     EXPECT_TRUE(log.contains("[lifecycle] [zelk] start skipped: already running"));
 }
 
-TEST_F(Runtime, RunsWhatAPageSendsAndStopsWithTheProcessor) {
-    vorn::test::WebSocketClient page(start());
+TEST_F(Runtime, ServesPagesFromTheFirstEditorUntilTheProcessorGoes) {
+    std::unique_ptr<juce::AudioProcessorEditor>((*rig)->createEditor()).reset();
+    ASSERT_NE((*rig)->zelkRuntimeHost(), nullptr);
+    vorn::test::WebSocketClient page((*rig)->zelkRuntimeHost()->activePort());
     page.startRun("o.create{ db = -6 }");
     ASSERT_TRUE(vorn::test::pumpMessagesUntil([&] { return (*rig)->getLoopHandles().size() == 2; }));
     EXPECT_EQ(rig->params(rig->loop(2)).volumeDb, -6.0);
