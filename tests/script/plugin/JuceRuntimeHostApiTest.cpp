@@ -90,8 +90,9 @@ TEST_F(ScriptedLoops, KeepTheirValuesThroughOtherEdits) {
 }
 
 TEST_F(ScriptedLoops, AreSavedAsTheyAreHeard) {
+    script.run("o.set{ wet_db = -3, rv_in = 0 }");
     recordTake("db = -6, fade = 0.02, rv_send = 0.25");
-    const double levelDb = levelDbAfter("o.set{ wet_db = -3, rv_in = 0 } o.set(take, { pan = -0.5 })", 2.0);
+    const double levelDb = levelDbAfter("o.set(take, { pan = -0.5 })");
     // No block is rendered between these and the save.
     script.run("o.set(take, { pre = 0.75, rec = 0.5 }) o.set(take, { db_lfo_min = -9, db_lfo_period = 3 })");
     juce::MemoryBlock saved;
@@ -110,7 +111,7 @@ TEST_F(ScriptedLoops, AreSavedAsTheyAreHeard) {
 
     restored.play(restored.loop(2));
     restored.render(1.0);
-    EXPECT_NEAR(peakDb(restored.render(1.0).left), levelDb, 0.5);
+    EXPECT_NEAR(peakDb(restored.render(1.0).left), levelDb, 0.1);
 }
 
 TEST_F(ScriptedLoops, StartAtTheirValuesAndGlideToLaterOnes) {

@@ -11,10 +11,12 @@
 #include <gmock/gmock.h>
 
 #include <future>
+#include <thread>
 
 namespace zelk {
 namespace {
 
+using namespace std::chrono_literals;
 using testing::ElementsAre;
 using vorn::test::ProcessorRig;
 using Variable = vorn::test::ScopedEnvironmentVariable;
@@ -105,6 +107,27 @@ TEST_F(Runtime, ServesPagesFromTheFirstEditorUntilTheProcessorGoes) {
                                                     "[lifecycle] [zelk] stop requested (running=1)",
                                                     "[lifecycle] [zelk] stop complete",
                                                     "[lifecycle] [zelk] stop no-op: no active server"}));
+}
+
+TEST_F(Runtime, EditsLoopsWhileTheAudioThreadPlaysThem) {
+    vorn::test::WebSocketClient page(start());
+    const std::jthread audio([&](std::stop_token stop) {
+        for (; !stop.stop_requested(); std::this_thread::sleep_for(1ms))
+            rig->renderBlock(128, vorn::test::sineSource(440.0));
+    });
+    auto script = std::async(std::launch::async, [&] {
+        page.run(R"(
+            assert(o.record(1, true))
+            for i = 1, 200 do
+                assert(o.set(1, { db = -i / 10, seconds = i / 100, pan_lfo_active = i % 2 == 0 }))
+                assert(o.set{ wet_db = -i / 10 } and o.jumpn(1, 0.5) and o.get(1).recording)
+            end
+        )");
+    });
+    ASSERT_TRUE(vorn::test::pumpMessagesUntil([&] { return script.wait_for(0s) == std::future_status::ready; }));
+    script.get();
+    EXPECT_EQ(rig->params(rig->loop(1)).volumeDb, -20.0);
+    EXPECT_EQ(rig->params(rig->loop(1)).loopLengthSeconds, 2.0);
 }
 
 // A failure here is a hang. The message loop is not pumped until the processor has gone, so a host call blocks.
