@@ -1,0 +1,92 @@
+#include "state/SessionArchive.h"
+#include "support/Figures.h"
+#include "support/ProcessorRig.h"
+#include "support/ResidentMemory.h"
+#include "support/TemporaryDirectory.h"
+
+#include <random>
+
+namespace vorn::bench {
+namespace {
+
+using test::ProcessorRig;
+
+constexpr std::size_t kSamplesPerLoop = std::size_t{2} * kDefaultLoopBufferFrames;
+
+/// Sixteen default loops, each with a minute of a tone and some hiss in its window.
+void fillSixteenLoops(ProcessorRig& rig) {
+    constexpr auto kStart = static_cast<std::uint32_t>(kLoopPaddingSeconds * kEngineSampleRate);
+    constexpr std::uint32_t kEnd = kDefaultLoopBufferFrames - kStart;
+    std::minstd_rand random;
+    std::uniform_real_distribution hiss(-0.001, 0.001);
+    std::vector<NewLoop> loops;
+    for (int number = 1; number <= kMaxLoops; ++number) {
+        const ProcessorRig::Source tone = test::sineSource(110.0 * number);
+        auto audio = std::make_shared<LoopAudio>(kDefaultLoopBufferFrames);
+        for (std::uint32_t frame = kStart; frame < kEnd; ++frame) {
+            audio->left()[frame] = tone(frame) + hiss(random);
+            audio->right()[frame] = 0.5 * audio->left()[frame] + hiss(random);
+        }
+        loops.push_back({.audio = std::move(audio),
+                         .dump = LoopDumpData{.loopStartFrame = kStart,
+                                              .loopEndFrame = kEnd,
+                                              .recordedStartFrame = kStart,
+                                              .recordedEndFrame = kEnd,
+                                              .sampleRateHz = static_cast<std::uint32_t>(kEngineSampleRate)}});
+    }
+    rig->loops().replaceAllLoops(std::move(loops));
+}
+
+void hostState(benchmark::State& state) {
+    const juce::ScopedJuceInitialiser_GUI juce;
+    ProcessorRig rig;
+    fillSixteenLoops(rig);
+    std::vector<double> saves, restores, saveRatios, restoreRatios;
+    double memoryOverChunk = 0.0;
+    for (auto _ : state) {
+        const auto floats = std::make_unique_for_overwrite<float[]>(kMaxLoops * kSamplesPerLoop);
+        const auto doubles = std::make_unique_for_overwrite<double[]>(kMaxLoops * kSamplesPerLoop);
+        const double plainSave = secondsOf([&] {
+            float* end = floats.get();
+            for (const VoiceHandle loop : rig->getLoopHandles())
+                end = std::ranges::copy(rig.audio(loop)->right(), std::ranges::copy(rig.audio(loop)->left(), end).out).out;
+        });
+        const double plainRestore = secondsOf([&] { std::copy_n(floats.get(), kMaxLoops * kSamplesPerLoop, doubles.get()); });
+        benchmark::DoNotOptimize(doubles.get());
+
+        juce::MemoryBlock chunk;
+        const double growth = peakGrowthBytes([&] { saves.push_back(secondsOf([&] { rig->getStateInformation(chunk); })); });
+        restores.push_back(secondsOf([&] { rig->setStateInformation(chunk.getData(), static_cast<int>(chunk.getSize())); }));
+        memoryOverChunk = std::max(memoryOverChunk, growth / static_cast<double>(chunk.getSize()) - 1.0);
+        saveRatios.push_back(saves.back() / plainSave);
+        restoreRatios.push_back(restores.back() / plainRestore);
+    }
+    report("saving the state of 16 loops", median(saves) * 1e3, "ms");
+    report("  against a plain conversion", median(saveRatios), "x", atMost(3.0));
+    report("  its memory beyond the state itself", 100.0 * memoryOverChunk, "%", atMost(10.0));
+    report("restoring the state of 16 loops", median(restores) * 1e3, "ms");
+    report("  against a plain conversion back", median(restoreRatios), "x", atMost(3.0));
+}
+BENCHMARK(hostState)->Iterations(3);
+
+void archive(benchmark::State& state) {
+    const juce::ScopedJuceInitialiser_GUI juce;
+    ProcessorRig rig;
+    fillSixteenLoops(rig);
+    const test::TemporaryDirectory folder;
+    const juce::File file((folder / "set.zip").string());
+    for (auto _ : state) {
+        juce::String error;
+        SessionArchiveLoadResult result;
+        const double save = secondsOf([&] { saveSessionArchive(rig->gate(), file, {}, error); });
+        const double load = secondsOf([&] { loadSessionArchive(rig->loops(), file, result); });
+        if (result.loadedLoopCount != kMaxLoops)
+            return state.SkipWithError((error + result.error).toRawUTF8());
+        report("saving an archive of 16 full loops", save, "s");
+        report("loading an archive of 16 full loops", load, "s");
+    }
+}
+BENCHMARK(archive)->Iterations(1);
+
+} // namespace
+} // namespace vorn::bench

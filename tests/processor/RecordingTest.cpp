@@ -1,0 +1,114 @@
+#include "processor/ProcessorTestSupport.h"
+
+namespace vorn::test {
+namespace {
+
+using Recording = ProcessorTest;
+
+TEST_F(Recording, StartsOnTheFrameThatReachesTheThreshold) {
+    const VoiceHandle loop = addEmptyLoop(1.0);
+    rig.setGlobal(Id::RecordThreshold, -30.0);
+    for (const bool armed : {true, false, true}) {
+        pressRecord(loop);
+        EXPECT_EQ(rig.view(loop).pendingRecordStart, armed);
+    }
+
+    constexpr int kOnsetFrame = 5 * 128 + 37;
+    rig.render(1024 / kEngineSampleRate, [](std::int64_t frame) { return frame < kOnsetFrame ? 0.031 : -0.032; });
+    EXPECT_TRUE(isRecording(loop));
+    EXPECT_FALSE(rig.view(loop).pendingRecordStart);
+    EXPECT_NEAR(rig.view(loop).snapshot.positionSeconds * kEngineSampleRate, 1024 - kOnsetFrame, 1e-6);
+}
+
+TEST_F(Recording, TheChainRecordsEachLoopOnceInNumberOrder) {
+    const VoiceHandle second = addEmptyLoop(0.2);
+    const VoiceHandle deleted = addEmptyLoop(0.2);
+    const VoiceHandle fourth = addEmptyLoop(0.4);
+    rig->loops().deleteLoop(deleted);
+    rig.setGlobal(Id::RecordChain, 1.0);
+
+    pressRecord(second);
+    for (const auto& [inSecond, inFourth] : {std::pair{true, false}, {false, true}, {false, true}, {false, false}}) {
+        rig.render(0.18, sineSource(440.0));
+        EXPECT_EQ(isRecording(second), inSecond);
+        EXPECT_EQ(isRecording(fourth), inFourth);
+    }
+    EXPECT_GT(rms(rig.audio(fourth)->left()), 0.15);
+    EXPECT_FALSE(isPlaying(rig.loop(1)));
+}
+
+TEST_F(Recording, TheChainEndsWithItsLoopItsKeyOrItsSwitch) {
+    const std::function<void(VoiceHandle)> endings[] = {
+        [&](VoiceHandle loop) { rig->loops().deleteLoop(loop); }, [&](VoiceHandle loop) { pressRecord(loop); },
+        [&](VoiceHandle loop) { rig->gate().hold().recording().stopRecordingForLoopFromUser(loop); },
+        [&](VoiceHandle) { rig.setGlobal(Id::RecordChain, 0.0); }};
+    for (const auto& end : endings) {
+        rig->loops().replaceAllLoops({});
+        const VoiceHandle first = addEmptyLoop(0.2);
+        const VoiceHandle next = addEmptyLoop(1.0);
+        rig.setGlobal(Id::RecordChain, 1.0);
+        pressRecord(first);
+        rig.render(0.1);
+        end(first);
+        rig.render(0.3);
+        EXPECT_FALSE(isPlaying(next));
+    }
+}
+
+TEST_F(Recording, OnePassLastsAsLongAsTheWindowAtTheLoopsRate) {
+    for (const auto& [rate, seconds] : {std::pair{1.0, 0.8}, {-2.0, 0.4}, {0.0, 0.8}}) {
+        const VoiceHandle loop = addEmptyLoop(0.8);
+        rig.set(loop, Id::RecordMode, 1.0);
+        rig.set(loop, Id::FadeTime, 0.0);
+        rig.set(loop, Id::Rate, rate);
+        pressRecord(loop);
+        rig.render(seconds - 0.02);
+        EXPECT_TRUE(isRecording(loop)) << rate;
+        rig.render(0.06);
+        EXPECT_FALSE(isRecording(loop)) << rate;
+    }
+}
+
+TEST_F(Recording, TruncationTrimsATakeThatHasNotWrappedAndLaterEditsKeepIt) {
+    rig.setGlobal(Id::RecordTruncation, 1.0);
+    for (const bool wraps : {false, true}) {
+        const VoiceHandle loop = addEmptyLoop(2.0);
+        rig->gate().hold().engine().cutToPositionSeconds(loop, 0.5);
+        pressRecord(loop);
+        rig.render(wraps ? 2.4 : 0.8, sineSource(440.0));
+        pressRecord(loop);
+        rig.set(loop, Id::Pan, 0.5);
+        rig.render(0.2);
+        expectWindow(loop, wraps ? 0.0 : 0.5, wraps ? 2.0 : 0.8);
+    }
+}
+
+TEST_F(Recording, ALoopRecordsTheLoopsAndTheShareOfTheInputThatItIsGiven) {
+    addPlayingTone(440.0, 2.0);
+    addPlayingTone(700.0, 2.0);
+    const VoiceHandle target = addEmptyLoop(1.0);
+    rig->mailbox().editLoopControlState(target, [](RuntimeLoopControlState& state) {
+        state.params.loopInputPercentByLoopNumber[1] = 100.0;
+        state.params.inputLivePercent = 50.0;
+    });
+    pressRecord(target);
+    rig.render(0.8, sineSource(1000.0));
+
+    const auto audio = rig.audio(target);
+    const SignalView take = slice(audio->left(), 12000, 36000);
+    EXPECT_GT(amplitudeAt(take, 440.0), 0.1);
+    EXPECT_LT(amplitudeAt(take, 700.0), 0.002);
+    EXPECT_NEAR(amplitudeAt(take, 1000.0), 0.125, 0.005);
+}
+
+TEST_F(Recording, ASampleThatIsNotANumberRuinsNothing) {
+    const VoiceHandle loop = addEmptyLoop(0.3);
+    rig.set(loop, Id::ReverbSend, 1.0);
+    pressRecord(loop);
+    rig.render(0.2, [](std::int64_t frame) { return frame % 3000 ? 0.1 : (frame % 2000 ? NAN : INFINITY); });
+    EXPECT_LT(peak(rig.render(0.5).left), 2.0);
+    EXPECT_LT(peak(rig.audio(loop)->left()), 1.0);
+}
+
+} // namespace
+} // namespace vorn::test
