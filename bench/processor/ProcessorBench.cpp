@@ -36,9 +36,9 @@ double callbackOverEngine(benchmark::State& state, ProcessorRig& rig) {
         });
         const auto hold = rig->gate().hold();
         ratios.push_back(callback / secondsOf([&] {
-            for (int turn = 0; turn < kBlocksPerTurn; ++turn)
-                hold.engine().processBlock(block);
-        }));
+                             for (int turn = 0; turn < kBlocksPerTurn; ++turn)
+                                 hold.engine().processBlock(block);
+                         }));
     }
     return 100.0 * (median(ratios) - 1.0);
 }
@@ -56,8 +56,9 @@ void callbackWithLfos(benchmark::State& state) {
     ProcessorRig rig;
     playSixteenLoops(rig);
     for (const VoiceHandle loop : rig->getLoopHandles())
-        rig->mailbox().editLoopControlState(
-            loop, [](auto& record) { record.lfos[control::ParameterId::Pan] = {true, true, -1.0, 1.0, 3.0}; });
+        rig->mailbox().editLoopControlState(loop, [](auto& record) {
+            record.lfos[control::ParameterId::Pan] = {true, true, -1.0, 1.0, 3.0};
+        });
     const double seconds = secondsPerIteration(state, [&] { rig.renderBlock(kBlockFrames); });
     report("callback with an LFO on each of 16 loops", seconds * 1e9 / (kMaxLoops * kBlockFrames), "ns/loop-frame");
 }
@@ -71,9 +72,9 @@ double longestHoldSeconds(const juce::CriticalSection& lock, Work&& work) {
     std::jthread watcher([&](std::stop_token stop) {
         for (watching = true; !stop.stop_requested();) {
             longest = std::max(longest, secondsOf([&] {
-                while (!lock.tryEnter()) {
-                }
-            }));
+                                   while (!lock.tryEnter()) {
+                                   }
+                               }));
             lock.exit();
             // Leaves the lock free for most of the time, or the work would be measured waiting for it.
             for (int pause = 0; pause < 1000; ++pause)

@@ -49,14 +49,18 @@ void hostState(benchmark::State& state) {
         const double plainSave = secondsOf([&] {
             float* end = floats.get();
             for (const VoiceHandle loop : rig->getLoopHandles())
-                end = std::ranges::copy(rig.audio(loop)->right(), std::ranges::copy(rig.audio(loop)->left(), end).out).out;
+                end = std::ranges::copy(rig.audio(loop)->right(), std::ranges::copy(rig.audio(loop)->left(), end).out)
+                          .out;
         });
-        const double plainRestore = secondsOf([&] { std::copy_n(floats.get(), kMaxLoops * kSamplesPerLoop, doubles.get()); });
+        const double plainRestore =
+            secondsOf([&] { std::copy_n(floats.get(), kMaxLoops * kSamplesPerLoop, doubles.get()); });
         benchmark::DoNotOptimize(doubles.get());
 
         juce::MemoryBlock chunk;
-        const double growth = peakGrowthBytes([&] { saves.push_back(secondsOf([&] { rig->getStateInformation(chunk); })); });
-        restores.push_back(secondsOf([&] { rig->setStateInformation(chunk.getData(), static_cast<int>(chunk.getSize())); }));
+        const double growth =
+            peakGrowthBytes([&] { saves.push_back(secondsOf([&] { rig->getStateInformation(chunk); })); });
+        restores.push_back(
+            secondsOf([&] { rig->setStateInformation(chunk.getData(), static_cast<int>(chunk.getSize())); }));
         memoryOverChunk = std::max(memoryOverChunk, growth / static_cast<double>(chunk.getSize()) - 1.0);
         saveRatios.push_back(saves.back() / plainSave);
         restoreRatios.push_back(restores.back() / plainRestore);

@@ -2,9 +2,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vorn::bench {
 
@@ -27,14 +29,26 @@ constexpr Target atLeast(double limit) {
 /// is listed with its time per iteration.
 void report(const std::string& label, double value, const std::string& unit, std::optional<Target> target = {});
 
+template <typename Work>
+double secondsOf(Work&& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 /// Runs the benchmark's loop over `work`, and returns the mean wall-clock time of an iteration.
 template <typename Work>
 double secondsPerIteration(benchmark::State& state, Work&& work) {
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state)
-        work();
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    return elapsed.count() / static_cast<double>(state.iterations());
+    const double seconds = secondsOf([&] {
+        for (auto _ : state)
+            work();
+    });
+    return seconds / static_cast<double>(state.iterations());
+}
+
+inline double median(std::vector<double> values) {
+    std::ranges::sort(values);
+    return values[values.size() / 2];
 }
 
 } // namespace vorn::bench

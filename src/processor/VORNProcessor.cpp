@@ -124,7 +124,9 @@ juce::AudioProcessorEditor* VORNProcessor::createEditor() {
 }
 
 void VORNProcessor::getStateInformation(juce::MemoryBlock& destination) {
-    vorn::saveHostState(engineGate, controlMailbox, {}, destination);
+    vorn::saveHostState(engineGate, controlMailbox,
+                        {grid().buildMonomePatternArchiveState(), grid().buildMonomeLoopAssignmentsArchiveState()},
+                        destination);
 }
 
 void VORNProcessor::setStateInformation(const void* data, int sizeInBytes) {
@@ -133,7 +135,11 @@ void VORNProcessor::setStateInformation(const void* data, int sizeInBytes) {
     vorn::logSave("set_state startup_preset_auto_apply=0");
 
     const std::size_t size = data != nullptr && sizeInBytes > 0 ? static_cast<std::size_t>(sizeInBytes) : 0;
-    vorn::restoreHostState(loopSet, controlMailbox, {static_cast<const char*>(data), size});
+    if (const auto documents =
+            vorn::restoreHostState(loopSet, controlMailbox, {static_cast<const char*>(data), size})) {
+        grid().loadMonomePatternArchiveState(documents->patterns);
+        grid().loadMonomeLoopAssignmentsArchiveState(documents->loopAssignments);
+    }
 }
 
 void VORNProcessor::initialiseEngine() {

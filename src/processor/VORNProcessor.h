@@ -34,7 +34,6 @@ public:
     using LoopCommandBatch = vorn::LoopCommandBatch;
     using LoopSlot = vorn::LoopSlot;
     using LoopUiSnapshot = vorn::LoopUiSnapshot;
-    using LoopWindowMode = vorn::LoopWindowMode;
     using PendingRecordStartKind = vorn::PendingRecordStartKind;
     using PublishedControlState = vorn::PublishedControlState;
     using RateScaleMode = vorn::RateScaleMode;

@@ -74,6 +74,8 @@ TEST_F(HostState, BringsThePerformanceBackAtAnyHostRateAndSavesTheSameBytesAgain
         EXPECT_GT(rms(restored.render(1.0).left), 0.01);
         expectSameLoops(restored, rig);
         EXPECT_TRUE(saveState(restored) == saved);
+        EXPECT_EQ(restored->grid().buildMonomePatternArchiveState()["1"]["events"][0]["midiNote"], juce::var(60));
+        EXPECT_EQ(restored->grid().buildMonomeLoopAssignmentsArchiveState()["1"], juce::var(5));
         EXPECT_FALSE(restored->takeStartupPresetAutoApply());
 
         const auto control = restored->mailbox().published();
@@ -169,9 +171,9 @@ TEST_F(HostState, ReadsAHandEditedDocumentForgivingly) {
 
 TEST_F(HostState, RejectsWhatIsCutShortOrMalformedAndChangesNothing) {
     const std::string whole = HandBuiltChunk(4, "{}", 2).loop(1).loop(2);
-    std::vector<std::string> broken{HandBuiltChunk(1, "", 0), HandBuiltChunk(5, "", 0),
-                                    HandBuiltChunk(4, "", -1).loop(1),
-                                    HandBuiltChunk(4, "", 1).loop(1, {2, 6, 1, 7}, 0.5f, 2), "X" + whole.substr(1)};
+    std::vector<std::string> broken{
+        HandBuiltChunk(1, "", 0), HandBuiltChunk(5, "", 0), HandBuiltChunk(4, "", -1).loop(1),
+        HandBuiltChunk(4, "", 1).loop(1, {2, 6, 1, 7}, 0.5f, 2), std::string(whole.size(), 'X')};
     for (std::size_t size = 0; size < whole.size(); ++size)
         broken.push_back(whole.substr(0, size));
 

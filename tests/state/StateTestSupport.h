@@ -1,5 +1,6 @@
 #pragma once
 
+#include "grid/GridSurface.h"
 #include "processor/ProcessorTestSupport.h"
 #include "processor/control/ParameterTable.h"
 #include "state/AudioDecoding.h"
@@ -29,7 +30,7 @@ inline std::optional<VoiceHandle> importWav(ProcessorRig& rig, const std::string
 }
 
 /// Loops 2 to 6: a forward and a backward take with post-roll, a muted one with a moved window, a 44.1 kHz file, and an
-/// empty one; with routes and LFOs.
+/// empty one; with routes, LFOs and a grid pattern.
 inline void buildPerformance(ProcessorRig& rig) {
     for (const double rate : {1.0, -0.75, 1.0}) {
         const VoiceHandle loop = rig->loops().createLoopWithBufferFrames(48000, nullptr, 0.4, 0.3).value();
@@ -60,6 +61,9 @@ inline void buildPerformance(ProcessorRig& rig) {
         global.values.lengthQuantizeMode = 3;
         global.lfos[Id::WetLevel] = {false, true, -12.0, 0.0, 8.0, 0.5};
     });
+    rig->grid().loadMonomePatternArchiveState(
+        juce::JSON::parse(R"({"1":{"durationSeconds":2.0,"events":[{"timeSeconds":0.5,"type":0,"midiNote":60}]}})"));
+    rig->grid().loadMonomeLoopAssignmentsArchiveState(juce::JSON::parse(R"({"1":5})"));
     rig->mailbox().setActiveLoop(rig.loop(3));
     rig.render(0.1);
 }

@@ -167,8 +167,7 @@ void ControlStage::applyLoop(LoopSlot& slot, RuntimeLoopControlState& state, std
         fitWindow(params, engine.getLoopLayout(slot.handle).value);
         movesWindow = edited || (lfoSeconds && mayLfoMoveWindow(slot, params, *lfoSeconds));
     }
-    loopControls.applyLoopCommandBatch(
-        slot, {state, movesWindow ? LoopWindowMode::StartAndLength : LoopWindowMode::Unchanged});
+    loopControls.applyLoopCommandBatch(slot, {state, movesWindow});
     if (movesWindow) {
         applied.loopStartSeconds = params.loopStartSeconds;
         applied.loopLengthSeconds = params.loopLengthSeconds;

@@ -104,7 +104,8 @@ LoopCommandReport LoopControls::applyLoopCommandBatch(LoopSlot& slot, const Loop
 
     LoopCommandReport report;
     report.statuses[LoopCommandReport::Update] = engine.updateLoop(loop, makeDelta(batch, changes));
-    report.statuses[LoopCommandReport::Window] = applyWindow(loop, params, batch.windowMode);
+    if (batch.movesWindow)
+        report.statuses[LoopCommandReport::Window] = applyWindow(loop, params);
     if (changes.in(&Params::playbackRate))
         report.statuses[LoopCommandReport::Rate] = engine.setPlaybackRate(loop, params.playbackRate);
     applyFade(slot, batch, report);
@@ -130,19 +131,17 @@ void LoopControls::rebuildAllLoopInputRoutingFromControlState() {
         applyLoopInputRoutingForHandle(slot.handle, slot.applied.params);
 }
 
-Status LoopControls::applyWindow(VoiceHandle loop, const Params& params, LoopWindowMode mode) {
-    const double lengthSeconds = std::max(params.loopLengthSeconds, kMinLoopLengthSeconds);
-    switch (mode) {
-    case LoopWindowMode::Start:
-        return engine.setLoopStartKeepingLength(loop, params.loopStartSeconds);
-    case LoopWindowMode::Length:
-        return engine.setLoopLength(loop, lengthSeconds);
-    case LoopWindowMode::StartAndLength:
-        return engine.setLoopBoundaries(loop, params.loopStartSeconds, params.loopStartSeconds + lengthSeconds);
-    case LoopWindowMode::Unchanged:
-        break;
-    }
-    return StatusCode::Ok;
+Status LoopControls::applyWindow(VoiceHandle loop, const Params& params) {
+    const double start = params.loopStartSeconds;
+    const double end = start + std::max(params.loopLengthSeconds, kMinLoopLengthSeconds);
+    const Status queued = engine.setLoopBoundaries(loop, start, end);
+    if (queued != StatusCode::QueueOverflow)
+        return queued;
+    // With the host's audio off, no block comes to empty the queue.
+    const auto frameAt = [&](double seconds) {
+        return static_cast<std::uint32_t>(std::llround(seconds * engine.sampleRate()));
+    };
+    return engine.setLoopWindowNow(loop, {frameAt(start), frameAt(end)});
 }
 
 void LoopControls::applyFade(LoopSlot& slot, const LoopCommandBatch& batch, LoopCommandReport& report) {

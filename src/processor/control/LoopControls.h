@@ -9,12 +9,9 @@
 
 namespace vorn {
 
-/// Which half of a loop's window a batch sets.
-enum class LoopWindowMode { Unchanged, Start, Length, StartAndLength };
-
 struct LoopCommandBatch {
     const LoopUiSnapshot& values;
-    LoopWindowMode windowMode = LoopWindowMode::Unchanged;
+    bool movesWindow = false;
     /// For a loop that has just been made or loaded: everything is sent, and pan and volume jump. Otherwise only what
     /// has changed is sent, which leaves every other glide undisturbed.
     bool applyAll = false;
@@ -43,7 +40,7 @@ public:
     void rebuildAllLoopInputRoutingFromControlState();
 
 private:
-    Status applyWindow(VoiceHandle loop, const ImportLoopParams& params, LoopWindowMode mode);
+    Status applyWindow(VoiceHandle loop, const ImportLoopParams& params);
     void applyFade(LoopSlot& slot, const LoopCommandBatch& batch, LoopCommandReport& report);
     void applyLoopInputRoutingForHandle(VoiceHandle loop, const ImportLoopParams& params);
 

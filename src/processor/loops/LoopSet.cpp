@@ -246,13 +246,15 @@ LoopCreation LoopSet::add(const Gate::Hold& hold, const NewLoop& loop) {
     LoopSlot slot{handle, loop.loopNumber.value_or(lowestFreeLoopNumber(slots)), loop.audio};
     LoopUiSnapshot values{loop.params.value_or(newLoopDefaults())};
     control::limitLoopParams(values.params);
-    const auto windowMode = loop.params ? LoopWindowMode::StartAndLength : LoopWindowMode::Unchanged;
-    const LoopCommandReport report = controls.applyLoopCommandBatch(slot, {values, windowMode, true});
+    const LoopCommandReport report = controls.applyLoopCommandBatch(
+        slot, {.values = values, .movesWindow = loop.params.has_value(), .applyAll = true});
     if (!report.ok()) {
         engine.destroyLoop(handle);
         return {.failure = Failure::Params, .paramsReport = report};
     }
     takeWindowFromEngine(slot.applied.params, engine, handle);
+    if (loop.params)
+        engine.cutToPositionSeconds(handle, slot.applied.params.loopStartSeconds);
     mailbox.initializeRuntimeLoopControlState(handle, slot.loopNumber, slot.applied.params);
     slots.insert(slot);
     return {handle};
