@@ -51,6 +51,9 @@ TEST(Bundle, PassesItsInputAtAnyRateAndBlockLength) {
                                   {.sampleRate = 44100.0, .blockFrames = 300, .randomBlocks = true, .channels = 1},
                                   {.sampleRate = 96000.0, .blockFrames = 4096},
                                   {.sampleRate = 96000.0, .blockFrames = 40, .randomBlocks = true}};
+    // The input level and the dry level both start at -6 dB.
+    const float gain = juce::Decibels::decibelsToGain(-12.0f);
+
     for (const auto& settings : cases) {
         const int frames = static_cast<int>(settings.sampleRate / 2);
         juce::AudioBuffer<float> input(settings.channels, frames);
@@ -64,8 +67,8 @@ TEST(Bundle, PassesItsInputAtAnyRateAndBlockLength) {
         auto output = host.render(input);
         const int settled = frames / 2, latency = host.plugin().getLatencySamples();
         for (int channel = 0; channel < settings.channels; ++channel) {
-            output.addFrom(channel, settled, input, channel, settled - latency, frames - settled, -1.0f);
-            EXPECT_LT(output.getMagnitude(channel, settled, frames - settled), 0.005f)
+            output.addFrom(channel, settled, input, channel, settled - latency, frames - settled, -gain);
+            EXPECT_LT(output.getMagnitude(channel, settled, frames - settled), 0.002f)
                 << settings.sampleRate << " Hz, blocks of " << settings.blockFrames << ", channel " << channel;
         }
     }

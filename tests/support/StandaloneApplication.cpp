@@ -34,15 +34,14 @@ void dismissHelpInAdvance() {
 } // namespace
 
 StandaloneApplication::StandaloneApplication(const ApplicationSettings& settings) {
-    const std::string jackName = "vorn-test-" + std::to_string(getpid());
     if (settings.withAudio) {
-        jackServer.emplace(std::vector<std::string>{"jackd", "--no-realtime", "--name", jackName, "-d", "dummy"});
-        outputOf({"jack_wait", "--server", jackName, "--wait", "--timeout", "60"});
+        jackServer.emplace(std::vector<std::string>{"jackd", "--no-realtime", "--name", jackName(), "-d", "dummy"});
+        outputOf({"jack_wait", "--server", jackName(), "--wait", "--timeout", "60"});
     }
     if (!settings.withHelp)
         dismissHelpInAdvance();
 
-    std::vector<std::string> command = {"env", "ALSA_CONFIG_PATH=/dev/null", "JACK_DEFAULT_SERVER=" + jackName,
+    std::vector<std::string> command = {"env", "ALSA_CONFIG_PATH=/dev/null", "JACK_DEFAULT_SERVER=" + jackName(),
                                         "VORN_UI_SCALE=1", "VORN_ZELK_RUNTIME_PORT=" + std::to_string(kScriptPort)};
     command.insert(command.end(), settings.environment.begin(), settings.environment.end());
     command.push_back(VORN_APPLICATION);
@@ -159,6 +158,10 @@ int StandaloneApplication::quit() {
     press("alt+F4");
     require(waitUntil([this] { return process->exitCode().has_value(); }), "The application did not quit:\n" + log());
     return *process->exitCode();
+}
+
+std::string StandaloneApplication::jackName() {
+    return "vorn-test-" + std::to_string(getpid());
 }
 
 juce::MemoryBlock StandaloneApplication::savedState() {

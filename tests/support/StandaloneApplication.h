@@ -65,6 +65,9 @@ public:
     /// Closes the window, and returns the exit code.
     int quit();
 
+    /// The name of the JACK server that `withAudio` starts.
+    static std::string jackName();
+
     /// What the application left at its last quit, for `setStateInformation`.
     static juce::MemoryBlock savedState();
 
