@@ -5,8 +5,7 @@ namespace vorn::test {
 namespace {
 
 std::string saveState(ProcessorRig& rig) {
-    juce::MemoryBlock bytes;
-    rig->getStateInformation(bytes);
+    const juce::MemoryBlock bytes = rig.saveState();
     return {bytes.begin(), bytes.end()};
 }
 

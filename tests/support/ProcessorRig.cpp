@@ -103,6 +103,12 @@ void ProcessorRig::play(VoiceHandle loop) {
     instance->gate().hold().engine().commandLoop(loop, Engine::LoopCommand::PlayOn);
 }
 
+juce::MemoryBlock ProcessorRig::saveState() {
+    juce::MemoryBlock state;
+    instance->getStateInformation(state);
+    return state;
+}
+
 ProcessorRig::Source sineSource(double hz, double amplitude, double sampleRate) {
     return [=](std::int64_t frame) {
         return amplitude * std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(frame) / sampleRate);

@@ -52,6 +52,8 @@ public:
     void setGlobal(control::ParameterId id, double value);
     void play(VoiceHandle loop);
 
+    juce::MemoryBlock saveState();
+
 private:
     double sampleRate;
     int blockFrames;

@@ -81,6 +81,14 @@ void TestHost::restoreState(const juce::MemoryBlock& state) {
     instance->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
 }
 
+void TestHost::restoreProcessorState(const juce::MemoryBlock& chunk) {
+    juce::XmlElement container("VST3PluginState");
+    container.createNewChildElement("IComponent")->addTextElement(chunk.toBase64Encoding());
+    juce::MemoryBlock state;
+    juce::AudioProcessor::copyXmlToBinary(container, state);
+    restoreState(state);
+}
+
 int TestHost::nextBlockFrames() {
     return settings.randomBlocks ? std::uniform_int_distribution(1, settings.blockFrames)(random)
                                  : settings.blockFrames;

@@ -40,6 +40,9 @@ public:
     juce::MemoryBlock saveState();
     void restoreState(const juce::MemoryBlock& state);
 
+    /// Restores what the processor itself has saved, which a host would have wrapped in a container of its own.
+    void restoreProcessorState(const juce::MemoryBlock& chunk);
+
 private:
     juce::Optional<PositionInfo> getPosition() const override { return transport; }
     int nextBlockFrames();

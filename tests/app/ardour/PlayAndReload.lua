@@ -8,5 +8,5 @@ local function expect_sound_through(track, plugin)
     ardour.wait_until("the input is heard", function() return math.abs(ardour.level_db(track) - EXPECTED_DB) < 0.5 end)
 end
 
-expect_sound_through(ardour.new_session(48000))
+expect_sound_through(ardour.new_session())
 expect_sound_through(ardour.reload_session())

@@ -1,0 +1,4 @@
+local ardour = ...
+
+ardour.new_session()
+ardour.save_session()
