@@ -21,7 +21,7 @@ juce::File settingsFile() {
 
 juce::DynamicObject::Ptr loadUiSettingsObject() {
     if (const juce::File file = settingsFile(); file.existsAsFile()) {
-        const juce::var parsed = juce::JSON::parse(file.loadFileAsString());
+        const juce::var parsed = session_archive_json::parseJsonFile(file);
         if (juce::DynamicObject* object = parsed.getDynamicObject())
             return object;
         juce::Logger::writeToLog(parsed.isArray() ? "[ui-settings] parsed object missing, using defaults."

@@ -1,5 +1,6 @@
 #include "processor/VORNProcessor.h"
 
+#include "editor/VORNEditor.h"
 #include "grid/GridSurface.h"
 #include "processor/FirstRunSample.h"
 #include "script/plugin/RuntimeConfig.h"
@@ -68,6 +69,10 @@ void VORNProcessor::maybeStartZelkRuntime() {
     runtimeHost->start();
 }
 
+VORNProcessor::WrapperType VORNProcessor::resolvedWrapperType() const {
+    return wrapperType == wrapperType_Undefined ? juce::PluginHostType::getPluginLoadedAs() : wrapperType;
+}
+
 const char* VORNProcessor::wrapperTypeForLog(WrapperType type) {
     constexpr std::pair<WrapperType, const char*> kNames[] = {
         {wrapperType_VST, "vst"},          {wrapperType_VST3, "vst3"}, {wrapperType_AudioUnit, "au"},
@@ -120,7 +125,7 @@ juce::AudioProcessorEditor* VORNProcessor::createEditor() {
         logLifecycle("mic permission request skipped: unsupported platform");
     maybeStartZelkRuntime();
     gridSurface->maybeStartMonomeRuntime();
-    return new juce::GenericAudioProcessorEditor(*this);
+    return new VORNEditor(*this);
 }
 
 void VORNProcessor::getStateInformation(juce::MemoryBlock& destination) {
@@ -148,8 +153,7 @@ void VORNProcessor::initialiseEngine() {
     if (!firstLoop)
         return;
 
-    const WrapperType resolved =
-        wrapperType == wrapperType_Undefined ? juce::PluginHostType::getPluginLoadedAs() : wrapperType;
+    const WrapperType resolved = resolvedWrapperType();
     if (resolved == wrapperType_Standalone)
         vorn::importFirstRunSample(loopSet, engineGate, *firstLoop);
     else

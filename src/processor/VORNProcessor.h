@@ -70,6 +70,8 @@ public:
     /// Null until a start was allowed. Message thread.
     const ZelkRuntimeHost* zelkRuntimeHost() const { return runtimeHost.get(); }
 
+    /// The wrapper that made this instance or, where that is not known, the one that the framework was loaded as.
+    WrapperType resolvedWrapperType() const;
     static const char* wrapperTypeForLog(WrapperType type);
 
     const juce::String getName() const override { return "VORN"; }

@@ -1,0 +1,266 @@
+#include "editor/VORNEditor.h"
+
+#include "editor/StartupPreset.h"
+#include "editor/UiSettings.h"
+#include "editor/header/LiveCodingLink.h"
+#include "editor/overlays/PanelPainting.h"
+#include "grid/GridSurface.h"
+#include "processor/VORNProcessor.h"
+
+#include <algorithm>
+
+using namespace vorn;
+
+namespace {
+
+constexpr int kTickMs = 16;
+constexpr int kTooltipDelayMs = 500;
+constexpr int kLargestWindowSide = 4096;
+constexpr const char* kVersionTooltip = "Version 1.5.0";
+
+// After a stall the ring and its particles go on from where they were, without a jump.
+constexpr double kLongestFrameSeconds = 0.1;
+
+} // namespace
+
+VORNEditor::VORNEditor(VORNProcessor& owner)
+    : AudioProcessorEditor(owner), instrument(owner), setup(owner.wrapperType == VORNProcessor::wrapperType_Standalone),
+      load(owner.loadMeter().getLoadAsProportion()),
+      helpOverlay(look, icons.close, !setup.hideControls, owner.clock()()), waveform(owner.gate(), owner.audioStore()),
+      transport(owner.gate(), owner.mailbox(), owner.clock()),
+      loopManager(owner.gate(), owner.mailbox(), owner.clock(), look),
+      header(transport, look, icons, {setup.isStandalone, owner.isZelkRuntimeAllowedByPolicy()}),
+      // A key that is let go in another window is never reported here, and would count as held for ever.
+      keyboard(owner, loopManager, transport, parameters, actionRing,
+               [this](int keyCode) { return windowHasFocus() && juce::KeyPress::isKeyCurrentlyDown(keyCode); }),
+      tooltipWindow(this, kTooltipDelayMs) {
+    look.setTheme(ui::loadThemeMode());
+    setLookAndFeel(&look);
+    setOpaque(true);
+    setWantsKeyboardFocus(true);
+
+    addAndMakeVisible(loopManager);
+    addChildComponent(header);
+    addChildComponent(valueField);
+    header.setVisible(!setup.hideControls);
+    connectLoopManager();
+    connectButtonsAndKeys();
+    setWindowSize();
+    setup.reportConstruction(*this, look.textScale);
+
+    selectFirstLoopIfNoneIsActive();
+    ui::applyStartupPreset(instrument, parameters.presets());
+    header.refresh(instrument.grid().getConnectionState());
+    refreshFooterWaveform(instrument.clock()());
+    startTimer(kTickMs);
+    juce::Logger::writeToLog(juce::String("[drop] host=") + juce::PluginHostType().getHostDescription() +
+                             " wrapper=" + ui::currentWrapperName());
+}
+
+VORNEditor::~VORNEditor() {
+    setLookAndFeel(nullptr);
+}
+
+void VORNEditor::connectLoopManager() {
+    loopManager.onSelectionChanged = [this] {
+        parameters.onLoopSelectionChanged(loopManager.getSelectedLoopHandle());
+        repaint();
+    };
+    loopManager.onLoopMoved = [this](double pan, double db) { parameters.syncFooterPanVolumeFromLoop(pan, db); };
+    loopManager.onOutsideDrag = [this](double height) { parameters.dragSelectedParameter(height); };
+    loopManager.onOutsideDragEnded = [this] { parameters.endParameterDrag(); };
+    loopManager.onMouseDownIntercept = [this](const auto& event) { return interceptMouseDown(event); };
+    loopManager.onMouseMove = [this](const auto& event) { updateCursorAndTooltip(event); };
+}
+
+void VORNEditor::connectButtonsAndKeys() {
+    header.onClickIntercept = [this] { return helpOverlay.dismiss(); };
+    header.onThemeClicked = keyboard.onThemeKey = [this] { toggleTheme(); };
+    header.onLiveCodingClicked = [this] { ui::openLiveCodingPage(instrument); };
+    keyboard.onHelpKey = [this] { helpOverlay.toggle(); };
+}
+
+void VORNEditor::setWindowSize() {
+    setSize(setup.width, setup.height);
+    if (!setup.isStandalone)
+        return;
+    setResizable(true, false);
+    setResizeLimits(setup.width, setup.height, std::max(setup.width, kLargestWindowSide),
+                    std::max(setup.height, kLargestWindowSide));
+}
+
+void VORNEditor::selectFirstLoopIfNoneIsActive() {
+    if (const auto handles = instrument.getLoopHandles(); !loopManager.hasSelectedLoop() && !handles.empty())
+        loopManager.selectLoop(handles.front());
+}
+
+void VORNEditor::toggleTheme() {
+    look.setTheme(ui::nextTheme(look.theme()));
+    header.refresh(instrument.grid().getConnectionState());
+    repaint();
+    ui::saveThemeMode(look.theme());
+}
+
+panel::FooterTextLayout VORNEditor::footerLayout() const {
+    return panel::computeFooterTextLayout(getWidth(), getHeight());
+}
+
+void VORNEditor::resized() {
+    const panel::FooterTextLayout footer = footerLayout();
+    loopManager.setBounds(getLocalBounds());
+    header.setBounds(getLocalBounds().removeFromTop(ui::HeaderButtons::kHeight));
+    helpOverlay.setWindowBounds(getLocalBounds());
+    waveform.setColumn(footer.middleColumn);
+    actionRing.placeIn(footer.rightColumn);
+    valueField.setBounds(panel::inlineValueEditorBounds(footer.valueLineBounds));
+    parameters.ctrlOverlay().updateCellBounds(getWidth(), getHeight());
+}
+
+void VORNEditor::paint(juce::Graphics& g) {
+    g.fillAll(look.palette().background);
+}
+
+void VORNEditor::paintOverChildren(juce::Graphics& g) {
+    if (setup.hideControls)
+        return;
+
+    const auto selected = loopManager.getSelectedLoopHandle();
+    const auto loopNumber = selected ? instrument.gate().view()->loops.loopNumberForHandle(*selected) : std::nullopt;
+    load.draw(g, look, getLocalBounds());
+    ui::drawFooterText(g, look, getLocalBounds(), parameters, loopNumber);
+    waveform.draw(g, look.palette().foreground);
+    actionRing.draw(g, look);
+    if (const auto& status = parameters.drops().status())
+        ui::drawDropStatus(g, look, getLocalBounds(), *status);
+    helpOverlay.draw(g);
+    ui::drawCtrlOverlay(g, look, parameters);
+}
+
+void VORNEditor::timerCallback() {
+    if (!lastTickSeconds)
+        ui::WindowSetup::reportFirstTick(*this);
+
+    const double nowSeconds = instrument.clock()();
+    takeUnclaimedKeyboardFocus();
+    animateActionRing(nowSeconds);
+    header.refresh(instrument.grid().getConnectionState());
+    if (load.update(instrument.loadMeter().getLoadAsProportion()))
+        repaint(ui::LoadDisplay::boundsIn(getLocalBounds()));
+    parameters.syncRuntimeDrivenUiState();
+    refreshFooterWaveform(nowSeconds);
+    if (helpOverlay.advance(nowSeconds))
+        repaint();
+    updateCtrlParamOverlayState();
+}
+
+void VORNEditor::animateActionRing(double nowSeconds) {
+    const double frameSeconds = nowSeconds - std::exchange(lastTickSeconds, nowSeconds).value_or(nowSeconds);
+    // Asked beforehand, so that the last frame is wiped too.
+    if (actionRing.isAnimating())
+        repaint();
+    keyboard.updateActionFeedbackHold();
+    actionRing.advance(static_cast<float>(std::clamp(frameSeconds, 0.0, kLongestFrameSeconds)));
+}
+
+void VORNEditor::refreshFooterWaveform(double nowSeconds) {
+    const juce::Rectangle<int> before = waveform.drawnArea();
+    waveform.refresh(setup.hideControls ? std::nullopt : loopManager.getSelectedLoopHandle(), nowSeconds);
+    repaint(before.getUnion(waveform.drawnArea()));
+}
+
+bool VORNEditor::windowHasFocus() const {
+    return getPeer() && getPeer()->isFocused();
+}
+
+void VORNEditor::takeUnclaimedKeyboardFocus() {
+    // The frame around the editor gets the keyboard first. Left with it, no key would play until the first click.
+    const Component* focused = getCurrentlyFocusedComponent();
+    if (setup.isStandalone && focused && focused->isParentOf(this))
+        grabKeyboardFocus();
+}
+
+bool VORNEditor::updateCtrlParamOverlayState() {
+    const bool isSuppressed = setup.hideControls || parameters.isInlineEditActive() || helpOverlay.isShowing();
+    const bool show = juce::ModifierKeys::currentModifiers.isCtrlDown() && !isSuppressed && windowHasFocus();
+    const bool changed =
+        parameters.ctrlOverlay().update(show, show ? getMouseXYRelative().toFloat() : juce::Point<float>());
+    if (changed || show)
+        repaint();
+    return changed;
+}
+
+bool VORNEditor::keyPressed(const juce::KeyPress& key) {
+    return !parameters.isInlineEditActive() && hasKeyboardFocus(true) && windowHasFocus() && keyboard.keyPressed(key);
+}
+
+bool VORNEditor::keyStateChanged(bool) {
+    const bool overlayChanged = updateCtrlParamOverlayState();
+    const bool wasHolding = keyboard.isHolding();
+    keyboard.updateActionFeedbackHold();
+    if (wasHolding)
+        repaint();
+    return wasHolding || overlayChanged;
+}
+
+bool VORNEditor::interceptMouseDown(const juce::MouseEvent& event) {
+    valueField.commit();
+    if (parameters.ctrlOverlay().isVisible())
+        return true;
+    if (helpOverlay.handleMouseDown(event.position)) {
+        updateCursorAndTooltip(event);
+        return true;
+    }
+    if (event.getNumberOfClicks() > 1)
+        return !setup.hideControls && footerLayout().valueLineBounds.contains(event.getPosition()) && valueField.open();
+
+    const bool toggled = waveform.toggleIfAt(event.getPosition());
+    if (toggled)
+        repaint();
+    return toggled;
+}
+
+void VORNEditor::updateCursorAndTooltip(const juce::MouseEvent& event) {
+    const bool helpShows = helpOverlay.isShowing();
+    const bool isOnClose = helpShows && helpOverlay.closeButtonBounds().contains(event.position);
+    const auto label = footerLayout().leftColumn.removeFromBottom(panel::kFooterLineHeight);
+    const bool isOnLabel = !helpShows && !setup.hideControls && label.contains(event.getPosition());
+    loopManager.setMouseCursor(isOnClose ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
+    loopManager.setTooltip(isOnLabel ? kVersionTooltip : "");
+}
+
+bool VORNEditor::isInterestedInFileDrag(const juce::StringArray& files) {
+    return panel::DropImport::isInterestedInFileDrag(files);
+}
+
+void VORNEditor::filesDropped(const juce::StringArray& files, int, int) {
+    parameters.drops().filesDropped(files);
+}
+
+bool VORNEditor::isInterestedInTextDrag(const juce::String& text) {
+    return panel::DropImport::isInterestedInTextDrag(text);
+}
+
+void VORNEditor::textDropped(const juce::String& text, int, int) {
+    parameters.drops().handleDroppedText(text);
+}
+
+void VORNEditor::showLoopSelection(std::optional<VoiceHandle>) {
+    loopManager.reconcileLoops();
+    repaint();
+}
+
+void VORNEditor::showActionFeedbackResult(const juce::String& topWord, const juce::String& bottomWord,
+                                          panel::Outcome outcome) {
+    using Kind = ActionRingFeedback::ResultKind;
+    actionRing.showResult({topWord, bottomWord}, outcome == panel::Outcome::Success ? Kind::Success : Kind::Failure);
+}
+
+void VORNEditor::saveLastPresetIndex(int index) {
+    ui::saveLastPresetIndex(index);
+}
+
+void VORNEditor::repaintPanel() {
+    const panel::FooterTextLayout footer = footerLayout();
+    repaint(footer.leftColumn.getUnion(footer.rightColumn));
+    repaint(panel::dropStatusBand(getWidth()).expanded(1));
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace vorn::ui {
+
+/// The scale at which the window fits a display's usable area.
+float areaFitScale(juce::Rectangle<int> userArea);
+
+/// How a new window is to look, as the primary display and the environment have it.
+struct WindowSetup {
+    /// Only the stand-alone application heeds WINDOW_WIDTH, WINDOW_HEIGHT and HIDE_CONTROLS.
+    explicit WindowSetup(bool standalone);
+
+    /// The two lines that "VORN_DEBUG_UI_SCALE" asks for, on standard error.
+    void reportConstruction(const juce::Component& editor, float textScale) const;
+    static void reportFirstTick(const juce::Component& editor);
+
+    bool isStandalone;
+    float uiScale;
+    int width;
+    int height;
+    bool hideControls = false;
+};
+
+/// For the log: what the framework was last loaded as.
+juce::String currentWrapperName();
+
+} // namespace vorn::ui

@@ -1,0 +1,148 @@
+#include "editor/overlays/HelpOverlay.h"
+
+#include "editor/UiSettings.h"
+#include "editor/style/Fonts.h"
+
+#include <algorithm>
+
+namespace vorn::ui {
+namespace {
+
+constexpr double kStartupDelaySeconds = 0.5;
+constexpr float kFadePerTick = 0.08f;
+constexpr float kCornerRadius = 12.0f;
+
+struct Row {
+    const char* keys;
+    const char* description;
+};
+
+constexpr Row kRows[] = {
+    {"N", "create new loop"},
+    {"CLICK+DRAG O", "select loop and set pan/volume"},
+    {"CLICK PERIMETER O", "jump cut on selected loop"},
+    {"DBL-CLICK OUTSIDE O", "clear loop selection"},
+    {"CLICK+DRAG OUTSIDE O", "adjust selected parameter"},
+    {"DBL-CLICK FOOTER VALUE", "type numeric value (enter/esc)"},
+    {"LEFT / RIGHT / UP / DOWN", "select parameter + adjust"},
+    {"P / R", "toggle play / record"},
+    {"TOP TAPE CONTROLS", "mouse: rw, stop, play, ff, rec (stop while stopped = 0)"},
+    {"Z", "hold to save loop setup as preset"},
+    {"I / O", "hold to load / save session archive (.zip)"},
+    {"DELETE / BACKSPACE", "hold to delete selected loop"},
+    {"X", "hold to clear selected loop audio"},
+    {"C / V", "copy selected loop / paste duplicate"},
+    {"F1..F12", "select loop 1..12"},
+    {"0..7", "cut: 0/8..7/8 (selected/all)"},
+    {"L", "toggle LFO on selected parameter"},
+    {"Q / A / W / S", "increase / decrease LFO min/max"},
+};
+
+} // namespace
+
+HelpOverlay::HelpOverlay(const EditorLookAndFeel& style, const juce::Path& icon, bool isAvailable, double nowSeconds)
+    : look(style), closeIcon(icon), available(isAvailable) {
+    if (loadShowHelpOnStartup() && available)
+        startupHelpDueSeconds = nowSeconds + kStartupDelaySeconds;
+}
+
+void HelpOverlay::setWindowBounds(juce::Rectangle<int> window) {
+    panel = window.reduced(80, 120);
+}
+
+juce::Rectangle<float> HelpOverlay::closeButtonBounds() const {
+    const float margin = std::max(8.0f, 10.0f * look.uiScale);
+    const float side = std::max(16.0f, 24.0f * look.uiScale);
+    return juce::Rectangle<float>(side, side) + panel.getTopRight().toFloat().translated(-margin - side, margin);
+}
+
+void HelpOverlay::toggle() {
+    if (!dismiss())
+        showing = available;
+}
+
+bool HelpOverlay::dismiss() {
+    if (!std::exchange(showing, false))
+        return false;
+    startupHelpDueSeconds.reset();
+    saveHelpDismissed();
+    return true;
+}
+
+bool HelpOverlay::handleMouseDown(juce::Point<float> position) {
+    const bool isOnPanel = panel.toFloat().contains(position) && !closeButtonBounds().contains(position);
+    return isOnPanel ? showing : dismiss();
+}
+
+bool HelpOverlay::advance(double nowSeconds) {
+    if (startupHelpDueSeconds && nowSeconds >= *startupHelpDueSeconds) {
+        startupHelpDueSeconds.reset();
+        showing = true;
+    }
+    const float before = std::exchange(alpha, showing ? std::min(1.0f, alpha + kFadePerTick) : 0.0f);
+    return alpha != before;
+}
+
+void HelpOverlay::draw(juce::Graphics& g) const {
+    if (!showing || !g.clipRegionIntersects(panel.expanded(1)))
+        return;
+    g.setColour(look.palette().overlayFill.withAlpha(alpha));
+    g.fillRoundedRectangle(panel.toFloat(), kCornerRadius);
+    g.setColour(look.palette().overlayText.withAlpha(alpha));
+    g.drawRoundedRectangle(panel.toFloat(), kCornerRadius, 1.0f);
+    drawCloseButton(g);
+    drawText(g);
+}
+
+void HelpOverlay::drawCloseButton(juce::Graphics& g) const {
+    const juce::Colour ink = look.palette().foreground;
+    const juce::Rectangle<float> box = closeButtonBounds();
+    g.setColour(ink.withAlpha(0.14f * alpha));
+    g.fillRoundedRectangle(box.expanded(3.0f), 6.0f);
+    g.setColour(ink.withAlpha(0.55f * alpha));
+    g.drawRoundedRectangle(box.expanded(3.0f), 6.0f, 1.0f);
+
+    g.setColour(ink.withAlpha(alpha));
+    if (closeIcon.isEmpty()) {
+        g.setFont(look.font(16.0f));
+        g.drawText("X", box.toNearestInt(), juce::Justification::centred);
+        return;
+    }
+    const juce::Rectangle<float> glyph = box.reduced(0.14f * box.getWidth());
+    juce::Path cross = closeIcon;
+    cross.scaleToFit(glyph.getX(), glyph.getY(), glyph.getWidth(), glyph.getHeight(), false);
+    g.strokePath(cross, {0.083f * glyph.getWidth(), juce::PathStrokeType::curved, juce::PathStrokeType::rounded});
+}
+
+void HelpOverlay::drawText(juce::Graphics& g) const {
+    const float helpScale = std::clamp(look.uiScale, 0.72f, 1.0f);
+    const auto font = [&](float height) {
+        return makeBoldFont(look.typeface, std::max(9.0f, look.font(height).getHeight() * helpScale));
+    };
+    const juce::Colour muted = look.palette().muted.withAlpha(alpha);
+    juce::Rectangle<int> area = panel.reduced(18, 16);
+
+    g.setColour(muted);
+    g.setFont(font(30.0f));
+    g.drawText("Keybindings", area.removeFromTop(30), juce::Justification::centredTop, false);
+    g.setFont(font(20.0f));
+    g.drawText("Press 'H', click outside, or click X to close", area.removeFromTop(30), juce::Justification::centredTop,
+               false);
+    area.removeFromTop(10);
+
+    const int rowHeight = std::max(16, juce::roundToInt(26.0f * helpScale));
+    const int keysWidth = area.getWidth() / 2;
+    g.setFont(font(24.0f));
+    for (const Row& row : kRows) {
+        if (area.getHeight() < rowHeight)
+            break;
+        const juce::Rectangle<int> line = area.removeFromTop(rowHeight).reduced(0, 1);
+        g.setColour(look.palette().foreground.withAlpha(alpha));
+        g.drawFittedText(row.keys, line.withWidth(keysWidth).translated(-10, 0), juce::Justification::centredRight, 1);
+        g.setColour(muted);
+        g.drawFittedText(row.description, line.withTrimmedLeft(keysWidth + 2).withTrimmedRight(22),
+                         juce::Justification::centredLeft, 1);
+    }
+}
+
+} // namespace vorn::ui
