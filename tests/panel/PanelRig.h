@@ -1,0 +1,109 @@
+#pragma once
+
+#include "panel/ParameterPanel.h"
+#include "support/LogCapture.h"
+#include "support/ProcessorRig.h"
+#include "support/Signals.h"
+
+#include <gmock/gmock.h>
+
+namespace vorn::test {
+
+using Id = control::ParameterId;
+using panel::LfoAdjustTarget;
+
+/// Stands in for the editor: notes what it is asked to show, and tells the panel of its selection as the window does.
+class PanelWindow final : public panel::PanelOwner {
+public:
+    explicit PanelWindow(VORNProcessor& owner) : processor(owner) {}
+
+    void showLoopSelection(std::optional<VoiceHandle> loop) override {
+        dropVanishedSelection();
+        select(loop);
+    }
+
+    void showActionFeedbackResult(const juce::String& top, const juce::String& bottom, panel::Outcome kind) override {
+        ring = (top + " " + bottom).toStdString() + (kind == panel::Outcome::Success ? ": success" : ": failure");
+    }
+
+    void saveLastPresetIndex(int index) override { lastPresetIndex = index; }
+    void repaintPanel() override { ++repaints; }
+
+    void select(std::optional<VoiceHandle> loop) {
+        if (std::exchange(selection, loop) != loop)
+            panel.onLoopSelectionChanged(loop);
+    }
+
+    void tick() {
+        dropVanishedSelection();
+        panel.syncRuntimeDrivenUiState();
+    }
+
+    std::optional<VoiceHandle> selection;
+    std::string ring;
+    std::optional<int> lastPresetIndex;
+    int repaints = 0;
+
+private:
+    void dropVanishedSelection() {
+        if (selection && !processor.gate().view()->loops.find(*selection))
+            select(std::nullopt);
+    }
+
+    VORNProcessor& processor;
+
+public:
+    panel::ParameterPanel panel{processor, *this};
+};
+
+/// A panel on a processor whose one loop, selected, holds four seconds of a tone.
+class PanelRig : public testing::Test {
+protected:
+    static constexpr double kToneHz = 440.0;
+
+    PanelRig() {
+        rig->loops().deleteLoop(rig.loop());
+        loop = rig.addLoopOf(4.0, sineSource(kToneHz));
+        rig.hearOnlyLoops();
+        window->select(loop);
+    }
+
+    panel::ParameterPanel& panel() { return window->panel; }
+    panel::FooterModel& footer() { return panel().footer(); }
+    std::string footerText() { return footer().footerText().toStdString(); }
+    RuntimeGlobalUiState globals() { return footer().globalValues(); }
+
+    void reopenWindow() { window.emplace(rig.processor()).tick(); }
+
+    /// Leaves the loop unselected for a global parameter.
+    void choose(Id id) {
+        if (!isLoopParameter(id))
+            window->select(std::nullopt);
+        footer().selectParameter(id);
+    }
+
+    /// Up or Down, too slowly for the steps to grow.
+    void press(int direction, int times = 1) {
+        for (int count = 0; count < times; ++count) {
+            rig.advanceClock(0.2);
+            panel().stepSelectedParameter(direction);
+        }
+    }
+
+    void type(Id id, const juce::String& text) {
+        choose(id);
+        ASSERT_TRUE(panel().beginFooterInlineValueEdit());
+        panel().commitFooterInlineValueEdit(text);
+    }
+
+    RuntimeLfoSlot lfoOf(VoiceHandle owner, Id id) {
+        return rig->mailbox().getRuntimeLoopControlState(owner).value().lfos[id];
+    }
+
+    LogCapture log;
+    ProcessorRig rig;
+    VoiceHandle loop;
+    std::optional<PanelWindow> window{rig.processor()};
+};
+
+} // namespace vorn::test

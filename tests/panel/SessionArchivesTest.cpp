@@ -1,0 +1,122 @@
+#include "grid/GridSurface.h"
+#include "panel/PanelRig.h"
+#include "state/JsonAccessors.h"
+#include "state/SessionArchive.h"
+#include "support/TemporaryDirectory.h"
+
+namespace vorn::test {
+namespace {
+
+using session_archive_json::makeObjectVar;
+using session_archive_json::parseJson;
+using session_archive_json::toSingleLineJson;
+
+struct Archives : PanelRig {
+    /// Loads an archive of the present loop, as another version might have described it.
+    void loadWith(std::string_view globalJson, std::string_view loopJson) {
+        juce::String error;
+        ASSERT_TRUE(saveSessionArchive(
+            rig->gate(), file, {parseJson(globalJson), makeObjectVar({{loopKeyName(rig.loop()), parseJson(loopJson)}})},
+            error));
+        panel().archives().load(file);
+    }
+
+    TemporaryDirectory folder;
+    juce::File file{(folder / "set.zip").string()};
+};
+
+TEST_F(Archives, ASessionComesBackWithEachLoopsOwnValuesTheGridAndTheSelection) {
+    const VoiceHandle neverSelected = rig.addLoopOf(0.1, sineSource(100.0));
+    const VoiceHandle third = rig.addLoopOf(0.2, sineSource(200.0));
+    rig.set(neverSelected, Id::Pan, -0.5);
+    rig.setGlobal(Id::QuantizeResolution, 5);
+    rig.setGlobal(Id::RateScale, 2);
+    footer().selectParameter(Id::ReverbShimmer);
+    window->select(third);
+    type(Id::FirstInputLoop, "30");
+    rig->grid().loadMonomePatternArchiveState(parseJson(R"({"0": {"events": [{"timeSeconds": 1.0}]}})"));
+    const RuntimeGlobalUiState savedGlobals = globals();
+    const juce::String patterns = toSingleLineJson(rig->grid().buildMonomePatternArchiveState());
+    panel().archives().save(file.withFileExtension("tar"));
+    EXPECT_EQ(window->ring, "saving session: success");
+
+    reopenWindow();
+    rig->grid().loadMonomePatternArchiveState({});
+    panel().presets().applyPresetAtIndex(0, false);
+    panel().archives().load(file);
+    EXPECT_EQ(window->ring, "loading session: success");
+    EXPECT_EQ(window->selection, rig.loop(3));
+    EXPECT_EQ(footerText(), "Input Loop 1\n30%");
+    EXPECT_EQ(globals(), savedGlobals);
+    EXPECT_EQ(toSingleLineJson(rig->grid().buildMonomePatternArchiveState()), patterns);
+    EXPECT_EQ(rig.params(rig.loop(1)).pan, 0.0);
+    EXPECT_EQ(rig.params(rig.loop(2)).pan, -0.5);
+    EXPECT_NEAR(amplitudeAt(rig.audio(rig.loop(2))->left(), 100.0), 0.25, 1e-6);
+    window->select(std::nullopt);
+    EXPECT_EQ(footer().selectedParameterId(), Id::ReverbShimmer);
+}
+
+TEST_F(Archives, OlderLayoutsKeepTheirMeaning) {
+    rig.setGlobal(Id::RateScale, 2);
+    rig.setGlobal(Id::ReverbShimmer, 50);
+    loadWith(R"({"quantizeLoopLength": true, "selectedGlobalParameter": 5, "selectedLoopParameter": 9})",
+             R"({"tapeBassFrequencyHz": 0})");
+    EXPECT_EQ(globals().lengthQuantizeMode, 3);
+    EXPECT_EQ(globals().rateScaleMode, 0);
+    EXPECT_EQ(globals().reverbShimmerPercent, 50.0);
+    EXPECT_EQ(footer().selectedGlobalParameter, 6);
+    EXPECT_EQ(footer().selectedParameterId(), Id::TapeBias);
+    EXPECT_NEAR(rig.params(rig.loop()).tapeBassFrequency, 65.406, 0.001);
+
+    loadWith(R"({"quantizeLoopLength": false, "lengthQuantizeMode": 2, "recordThresholdDb": -200,
+                 "selectedGlobalParameter": 5, "selectedLoopParameter": 9})",
+             R"({"tapeStopMode": 1})");
+    EXPECT_EQ(globals().lengthQuantizeMode, 2);
+    EXPECT_EQ(globals().recordThresholdDb, -120.0);
+    EXPECT_EQ(footer().selectedGlobalParameter, 5);
+    EXPECT_EQ(footerText(), "Tape Stop\nStart");
+
+    loadWith(R"({"selectedGlobalParameter": 1e30, "selectedLoopParameter": -4})", "{}");
+    EXPECT_EQ(footer().selectedGlobalParameter, 18);
+    EXPECT_EQ(footer().selectedLoopParameter, 0);
+}
+
+TEST_F(Archives, FailuresAreLoggedAndShownOnTheRing) {
+    ASSERT_TRUE(file.replaceWithText("no zip"));
+    panel().archives().load(file);
+    EXPECT_EQ(window->ring, "loading session: failure");
+    EXPECT_TRUE(log.contains("[session_archive] load failed: Missing manifest.json"));
+    EXPECT_EQ(footer().selectedLoop(), loop);
+
+    panel().archives().save(file.getChildFile("under a file"));
+    EXPECT_EQ(window->ring, "saving session: failure");
+    EXPECT_TRUE(log.contains("[session_archive] save failed: "));
+}
+
+TEST_F(Archives, ALoopThatIsSkippedMakesTheLoadAFailure) {
+    rig.addLoopOf(0.1, sineSource(100.0));
+    panel().archives().save(file);
+    juce::ZipFile whole(file);
+    juce::ZipFile::Builder damaged;
+    for (int index = 0; index < whole.getNumEntries(); ++index)
+        if (const juce::String name = whole.getEntry(index)->filename; name != "loops/000.wav")
+            damaged.addEntry(whole.createStreamForEntry(index), 0, name, {});
+    const juce::File copy = file.getSiblingFile("damaged.zip");
+    ASSERT_TRUE(damaged.writeToStream(*copy.createOutputStream(), nullptr));
+
+    panel().archives().load(copy);
+    EXPECT_EQ(window->ring, "loading session: failure");
+    EXPECT_TRUE(log.contains("[session_archive] load partial: loaded=1/2 errors=loop[0]: missing wav entry"));
+    EXPECT_EQ(window->selection, rig.loop(2));
+}
+
+TEST_F(Archives, TheProposedNameHasTheTimeInIt) {
+    const juce::Time time(2026, 2, 4, 5, 6, 7);
+    EXPECT_EQ(panel().archives().proposedFile(time).getFileName(), "vorn-260304050607.zip");
+    ProcessorRig standalone(kEngineSampleRate, 128, juce::AudioProcessor::wrapperType_Standalone);
+    EXPECT_EQ(PanelWindow(standalone.processor()).panel.archives().proposedFile(time).getFileName(),
+              "vorn_20260304_050607.zip");
+}
+
+} // namespace
+} // namespace vorn::test
