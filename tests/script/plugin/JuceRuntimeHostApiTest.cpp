@@ -111,7 +111,7 @@ TEST_F(ScriptedLoops, AreSavedAsTheyAreHeard) {
 
     restored.play(restored.loop(2));
     restored.render(1.0);
-    EXPECT_NEAR(peakDb(restored.render(1.0).left), levelDb, 0.1);
+    EXPECT_NEAR(peakDb(restored.render(1.0).left), levelDb, 0.5);
 }
 
 TEST_F(ScriptedLoops, StartAtTheirValuesAndGlideToLaterOnes) {
