@@ -109,9 +109,12 @@ TEST_F(ScriptedLoops, AreSavedAsTheyAreHeard) {
     EXPECT_EQ(loop.lfos[ParameterId::Volume], state(2).lfos[ParameterId::Volume]);
     EXPECT_EQ(restored->mailbox().published()->global.values.wetDb, -3.0);
 
+    // Stopped until the reverb's input has glided shut, so that no tail adds to the level.
+    restored->gate().hold().engine().commandLoop(restored.loop(2), vorn::Engine::LoopCommand::PlayOff);
+    restored.render(2.0);
     restored.play(restored.loop(2));
     restored.render(1.0);
-    EXPECT_NEAR(peakDb(restored.render(1.0).left), levelDb, 0.5);
+    EXPECT_NEAR(peakDb(restored.render(1.0).left), levelDb, 0.05);
 }
 
 TEST_F(ScriptedLoops, StartAtTheirValuesAndGlideToLaterOnes) {
