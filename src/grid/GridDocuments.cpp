@@ -21,8 +21,8 @@ constexpr const char* kPositionBKey = "normalizedB";
 constexpr int kHighestType = static_cast<int>(MonomePatternAction::Type::SliceSetSpan);
 constexpr int kHighestNote = kNoteCount - 1;
 
-void setMember(const juce::var& object, const juce::Identifier& name, const juce::var& value) {
-    object.getDynamicObject()->setProperty(name, value);
+void setTile(const juce::var& document, int tile, const juce::var& value) {
+    document.getDynamicObject()->setProperty(juce::String(tile), value);
 }
 
 /// A name that does not begin with a number is tile 0. Tiles that no grid can have are left out.
@@ -53,13 +53,11 @@ std::uint8_t byteAt(const juce::var& object, const char* key, int highest) {
 }
 
 juce::var writeEvent(const MonomePatternEvent& event) {
-    const auto object = makeObjectVar();
-    setMember(object, kTimeKey, event.timeSeconds);
-    setMember(object, kTypeKey, static_cast<int>(event.action.type));
-    setMember(object, kNoteKey, static_cast<int>(event.action.midiNote));
-    setMember(object, kPositionAKey, event.action.normalizedA);
-    setMember(object, kPositionBKey, event.action.normalizedB);
-    return object;
+    return makeObjectVar({{kTimeKey, event.timeSeconds},
+                          {kTypeKey, static_cast<int>(event.action.type)},
+                          {kNoteKey, static_cast<int>(event.action.midiNote)},
+                          {kPositionAKey, event.action.normalizedA},
+                          {kPositionBKey, event.action.normalizedB}});
 }
 
 std::optional<MonomePatternEvent> readEvent(const juce::var& object) {
@@ -81,11 +79,7 @@ juce::var writePatternDocument(const StoredPatterns& patterns) {
         juce::Array<juce::var> events;
         for (const auto& event : pattern.events)
             events.add(writeEvent(event));
-
-        const auto object = makeObjectVar();
-        setMember(object, kDurationKey, pattern.durationSeconds);
-        setMember(object, kEventsKey, events);
-        setMember(document, juce::String(tile), object);
+        setTile(document, tile, makeObjectVar({{kDurationKey, pattern.durationSeconds}, {kEventsKey, events}}));
     }
     return document;
 }
@@ -94,10 +88,10 @@ StoredPatterns readPatternDocument(const juce::var& document) {
     StoredPatterns patterns;
     forEachTile(document, [&](int tile, const juce::var& object) {
         StoredPattern pattern{.durationSeconds = finiteNumberAt(object, kDurationKey), .events = {}};
-        if (const auto events = getObjectProperty(object, kEventsKey); events.isArray())
-            for (const auto& element : *events.getArray())
-                if (const auto event = readEvent(element))
-                    pattern.events.push_back(*event);
+        const auto events = getObjectProperty(object, kEventsKey);
+        for (const auto& element : elementsOf(events))
+            if (const auto event = readEvent(element))
+                pattern.events.push_back(*event);
         if (!pattern.events.empty())
             patterns[tile] = std::move(pattern);
     });
@@ -108,7 +102,7 @@ juce::var writeAssignmentDocument(const TileAssignments& assignments) {
     const auto document = makeObjectVar();
     for (int tile = 0; tile < kMaxTiles; ++tile)
         if (const int loopNumber = assignments.loopNumbers[tile]; loopNumber != TileAssignments::kUnassigned)
-            setMember(document, juce::String(tile), loopNumber);
+            setTile(document, tile, loopNumber);
     return document;
 }
 
