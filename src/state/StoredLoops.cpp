@@ -27,12 +27,13 @@ int StoredLoopNumbers::take(int wanted) {
 }
 
 NewLoop restoredLoop(std::shared_ptr<LoopAudio> audio, const LoopDumpData& dump, int loopNumber) {
-    const bool isEmpty = dump.sourceSampleRateHz == kEngineSampleRate && isSilent(*audio, dump);
+    const bool isEmpty = isSilent(*audio, dump);
     return {.audio = std::move(audio),
             .loopNumber = loopNumber,
             .lengthSeconds = (dump.loopEndFrame - dump.loopStartFrame) / kEngineSampleRate,
             .startSeconds = dump.loopStartFrame / kEngineSampleRate,
-            .dump = isEmpty ? std::nullopt : std::optional(dump)};
+            .dump = dump,
+            .isEmpty = isEmpty};
 }
 
 } // namespace vorn

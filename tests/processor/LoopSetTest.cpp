@@ -1,4 +1,5 @@
 #include "processor/ProcessorTestSupport.h"
+#include "processor/loops/LoopDuplication.h"
 
 namespace vorn::test {
 namespace {
@@ -54,6 +55,42 @@ TEST_F(Loops, ADuplicateOfARunningTakeHoldsAllOfItAndRecordsOn) {
     const VoiceHandle copy = rig->loops().duplicateLoop(source).value();
     EXPECT_EQ(largestDifference(rig.audio(copy)->left(), rig.audio(source)->left()), 0.0);
     EXPECT_TRUE(isRecording(copy));
+}
+
+TEST_F(Loops, ADuplicateHoldsTheEndOfATakeThatStopsWhileItIsCopied) {
+    const VoiceHandle source = addEmptyLoop(1.0);
+    rig.set(source, Id::FadeTime, 0.0);
+    pressRecord(source);
+    rig.render(0.3, sineSource(440.0));
+    LoopDuplication duplication = LoopDuplication::prepare(rig->gate(), source).value();
+    rig.render(0.02, sineSource(440.0));
+    pressRecord(source);
+    rig.render(0.04, sineSource(440.0));
+
+    ASSERT_TRUE(duplication.catchUp(rig->gate().hold()));
+    EXPECT_EQ(largestDifference(duplication.copy().audio->left(), rig.audio(source)->left()), 0.0);
+}
+
+TEST_F(Loops, ADuplicateOfAnEmptyLoopIsInStepWithItAndFreeToGrow) {
+    const VoiceHandle source = rig.loop(1);
+    rig.set(source, Id::LoopLength, 7.0);
+    rig.set(source, Id::LoopStart, 62.0);
+    rig.play(source);
+    rig.render(0.2);
+    const VoiceHandle copy = rig->loops().duplicateLoop(source).value();
+    rig.set(copy, Id::LoopLength, 9.0);
+    rig.render(0.2);
+    EXPECT_NEAR(rig.view(copy).snapshot.positionSeconds, rig.view(source).snapshot.positionSeconds, 1e-3);
+    expectWindow(copy, 62.0, 9.0);
+}
+
+TEST_F(Loops, CanBeMadeAfterAnyNumberOfWindowChangesWithoutAudio) {
+    const VoiceHandle loop = addEmptyLoop(1.0);
+    while (rig->gate().hold().engine().setLoopLength(loop, 0.5).ok()) {
+    }
+    EXPECT_TRUE(rig->loops().createLoopWithBufferFrames(100));
+    rig.renderBlock(128);
+    expectWindow(loop, 0.0, 0.5);
 }
 
 TEST_F(Loops, AClearedLoopIsSilentKeepsItsSettingsAndGivesItsMemoryBack) {

@@ -107,6 +107,17 @@ TEST_F(HostState, KeepsAWindowBeyondTheTakeAndLetsAnEmptyLoopGrow) {
     EXPECT_NEAR(rig.view(rig.loop(6)).snapshot.loopLengthSeconds, 0.75, 1e-9);
 }
 
+TEST_F(HostState, AnImportedLoopThatWasClearedKeepsItsRateAndCanGrow) {
+    juce::String error;
+    const VoiceHandle loop = importWav(rig, wavFileOf(tone(440.0, 4800), 24000.0), rig.loop(1), error).value();
+    rig->loops().clearLoopAudio(loop);
+    restoreState(rig, saveState(rig));
+    rig.set(rig.loop(1), Id::LoopLength, 2.0);
+    rig.render(0.01);
+    EXPECT_NEAR(rig.view(rig.loop(1)).snapshot.loopLengthSeconds, 2.0, 1e-9);
+    EXPECT_EQ(rig.view(rig.loop(1)).snapshot.basePlaybackRate, 0.5);
+}
+
 TEST_F(HostState, AMutedLoopIsSilentFromItsFirstFrame) {
     const VoiceHandle loop = rig.addLoopOf(0.5, sineSource(440.0));
     rig.set(loop, Id::Volume, -std::numeric_limits<double>::infinity());

@@ -9,7 +9,7 @@ namespace {
 /// The write head trails the read head by a few frames.
 constexpr double kWriteLagMarginFrames = 64.0;
 
-/// More than a copy's worth of recording at normal speed, and still only microseconds inside the gate.
+/// Several blocks of recording, and still only microseconds inside the gate.
 constexpr double kMaxCatchUpFrames = 4096.0;
 
 } // namespace
@@ -27,28 +27,26 @@ std::optional<LoopDuplication> LoopDuplication::prepare(Gate& gate, VoiceHandle 
     if (!duplication.newLoop.audio)
         return std::nullopt;
 
-    // Allocating took a while, in which a recording has moved on.
-    FrameSpan content;
-    {
-        const auto hold = gate.hold();
-        content = hold.engine().getLoopLayout(source).value.contentSpan;
-        duplication.copiedAtSample = hold.engine().timelineSample();
-    }
-    duplication.copyFrames(content);
+    // Allocating takes a while and so does copying, and a recording moves on meanwhile. Each round has less to do.
+    if (!duplication.recapture(gate.hold()))
+        return std::nullopt;
+    duplication.copyFrames(duplication.source.layout.contentSpan);
+    const std::optional<double> writtenFrames = duplication.recapture(gate.hold());
+    if (!writtenFrames)
+        return std::nullopt;
+    duplication.copyAroundHead(*writtenFrames);
     return duplication;
 }
 
 bool LoopDuplication::catchUp(const Gate::Hold& hold) {
-    const LoopSlot* slot = hold.slots().find(source.handle);
-    if (!slot || slot->audio != source.audio)
+    const std::optional<double> writtenFrames = recapture(hold);
+    if (!writtenFrames)
         return false;
-    source = LoopCapture::of(hold, *slot);
-    if (hold.engine().getRecordState(source.handle).value != RecordState::Idle)
-        copyAroundHead(hold.engine().timelineSample() - copiedAtSample);
+    copyAroundHead(std::min(*writtenFrames, kMaxCatchUpFrames));
 
     newLoop.params = source.params;
-    if (!source.isEmpty())
-        newLoop.dump = source.dump();
+    newLoop.dump = source.dump();
+    newLoop.isEmpty = source.isEmpty();
     return true;
 }
 
@@ -77,6 +75,22 @@ void LoopDuplication::logIfAsked(const Gate& gate, VoiceHandle duplicate) const 
     juce::Logger::writeToLog(line + "]");
 }
 
+std::optional<double> LoopDuplication::recapture(const Gate::Hold& hold) {
+    const LoopSlot* slot = hold.slots().find(source.handle);
+    if (!slot || slot->audio != source.audio)
+        return std::nullopt;
+    source = LoopCapture::of(hold, *slot);
+
+    const Engine& engine = hold.engine();
+    const bool isWriting =
+        source.snapshot.isRecording || engine.getRecordState(source.handle).value != RecordState::Idle;
+    const std::uint64_t now = engine.timelineSample();
+    const auto elapsedFrames = static_cast<double>(now - std::exchange(capturedAtSample, now));
+    if (!std::exchange(wasWriting, isWriting) && !isWriting)
+        return 0.0;
+    return elapsedFrames * std::abs(source.snapshot.playbackRate) + kWriteLagMarginFrames;
+}
+
 void LoopDuplication::copyFrames(FrameSpan frames) {
     const FrameSpan span = frames.intersectedWith({0, source.audio->frames()});
     copyLiveSamples(source.audio->left().data() + span.start, newLoop.audio->left().data() + span.start, span.length());
@@ -84,9 +98,7 @@ void LoopDuplication::copyFrames(FrameSpan frames) {
                     span.length());
 }
 
-void LoopDuplication::copyAroundHead(std::uint64_t elapsedFrames) {
-    const double travelled = static_cast<double>(elapsedFrames) * std::abs(source.snapshot.playbackRate);
-    const double reach = std::min(travelled + kWriteLagMarginFrames, kMaxCatchUpFrames);
+void LoopDuplication::copyAroundHead(double reachFrames) {
     const double head = source.snapshot.positionSeconds * source.layout.sampleRate;
     const double windowFrames = source.layout.window.length();
     const auto frameAt = [&](double position) {
@@ -94,8 +106,8 @@ void LoopDuplication::copyAroundHead(std::uint64_t elapsedFrames) {
     };
     // The head may have come over the seam, from either side.
     for (const double centre : {head, head - windowFrames, head + windowFrames})
-        copyFrames(
-            FrameSpan{frameAt(centre - reach), frameAt(centre + reach)}.intersectedWith(source.layout.contentSpan));
+        copyFrames(FrameSpan{frameAt(centre - reachFrames), frameAt(centre + reachFrames)}.intersectedWith(
+            source.layout.contentSpan));
 }
 
 } // namespace vorn

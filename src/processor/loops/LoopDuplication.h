@@ -25,11 +25,14 @@ public:
     void logIfAsked(const Gate& gate, VoiceHandle duplicate) const;
 
 private:
+    /// Gives how far from its head the source may have written since the last call; empty when it is gone or cleared.
+    std::optional<double> recapture(const Gate::Hold& hold);
     void copyFrames(FrameSpan frames);
-    void copyAroundHead(std::uint64_t elapsedFrames);
+    void copyAroundHead(double reachFrames);
 
     LoopCapture source;
-    std::uint64_t copiedAtSample = 0;
+    std::uint64_t capturedAtSample = 0;
+    bool wasWriting = false;
     NewLoop newLoop;
 };
 

@@ -68,7 +68,21 @@ Status loadDump(Engine& engine, VoiceHandle handle, const NewLoop& loop) {
     dump.left = loop.audio->left().data();
     dump.right = loop.audio->right().data();
     dump.frames = loop.audio->frames();
-    return engine.loadLoopDump(handle, dump);
+    // A full queue only keeps the next block from announcing a window that is in force already.
+    if (const Status status = engine.loadLoopDump(handle, dump); !status.ok() && status != StatusCode::QueueOverflow)
+        return status;
+    return loop.isEmpty ? engine.restoreEmptyLoop(handle, engine.getLoopLayout(handle).value.window) : Status{};
+}
+
+Result<VoiceHandle> createInEngine(const Gate::Hold& hold, const NewLoop& loop) {
+    Engine& engine = hold.engine();
+    const Result<VoiceHandle> created = engine.createLoop(engineConfiguration(loop));
+    if (created.status != StatusCode::QueueOverflow)
+        return created;
+    // With the host's audio off, no block comes to run the window changes that fill the queue.
+    for (const LoopSlot& slot : hold.slots())
+        engine.setLoopWindowNow(slot.handle, engine.getLoopLayout(slot.handle).value.nextWindow);
+    return engine.createLoop(engineConfiguration(loop));
 }
 
 void takeWindowFromEngine(ImportLoopParams& params, const Engine& engine, VoiceHandle loop) {
@@ -235,7 +249,7 @@ LoopCreation LoopSet::add(const Gate::Hold& hold, const NewLoop& loop) {
     if (const Failure failure = checkLoopNumber(slots, loop.loopNumber); failure != Failure::None)
         return {.failure = failure};
     Engine& engine = hold.engine();
-    const auto [status, handle] = engine.createLoop(engineConfiguration(loop));
+    const auto [status, handle] = createInEngine(hold, loop);
     if (!status.ok())
         return {.failure = Failure::Engine, .engineStatus = status};
     if (const Status loaded = loop.dump ? loadDump(engine, handle, loop) : Status{}; !loaded.ok()) {

@@ -21,10 +21,12 @@ struct NewLoop {
     std::optional<int> loopNumber{};       ///< Else the lowest that is free.
     std::optional<double> lengthSeconds{}; ///< Else 60 s. Start and length are limited to the buffer.
     std::optional<double> startSeconds{};
-    /// Says that `audio` is not silent, and gives its window, span and rates. The pointers and `frames` are not read.
+    /// The window, span and rates of `audio`, which is silent without one. The pointers and `frames` are not read.
     std::optional<LoopDumpData> dump{};
     /// In place of the new-loop defaults. Their window replaces the one above, where it fits the buffer.
     std::optional<ImportLoopParams> params{};
+    /// `audio` is silent though it has a dump: the loop takes the window and the rates, and has no recorded span.
+    bool isEmpty = false;
 };
 
 /// A new loop's handle, or why there is none.
