@@ -1,5 +1,7 @@
 #include "processor/loops/RecordingControl.h"
 
+#include "engine/ParameterRanges.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -44,7 +46,7 @@ bool RecordingControl::startRecordingForLoop(VoiceHandle loop) {
     const LoopSnapshot snapshot = engine.getLoopSnapshot(loop).value;
     const LoopLayout layout = engine.getLoopLayout(loop).value;
     // The head's own rate is still on its way while a change of rate glides or the tape starts.
-    const double headRate = layout.playbackRate * layout.basePlaybackRate;
+    const double headRate = clampPlaybackRate(layout.playbackRate * layout.basePlaybackRate);
     engine.setPostRollDurationSeconds(loop, std::max(params.fadeTimeSeconds, 0.0));
     if (params.recordMode > 0) {
         engine.setRecordMode(loop, RecordMode::FixedSpan);
