@@ -1,9 +1,8 @@
 #include "panel/DropImport.h"
 
 #include "panel/rules/Ranges.h"
+#include "state/AudioDecoding.h"
 #include "state/AudioImport.h"
-
-#include <juce_audio_formats/juce_audio_formats.h>
 
 namespace vorn::panel {
 namespace {
@@ -70,9 +69,7 @@ std::optional<Refusal> checkFile(const juce::File& file) {
 /// The loop keeps its parameters and its LFOs, except for those of the window, which was that of other audio.
 std::optional<VoiceHandle> importKeepingControls(ControlMailbox& mailbox, LoopSet& loops, const juce::File& file,
                                                  VoiceHandle target, String& error) {
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    const std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(file));
+    const std::unique_ptr<juce::AudioFormatReader> reader = openAudioFile(file);
     if (!reader) {
         error = "Unsupported or unreadable audio file";
         return std::nullopt;

@@ -1,4 +1,5 @@
 #include "state/StateTestSupport.h"
+#include "support/TemporaryDirectory.h"
 
 namespace vorn::test {
 namespace {
@@ -39,6 +40,45 @@ TEST_F(AudioImport, AHeaderThatClaimsGigabytesGetsOnlyWhatIsThere) {
     wav.replace(wav.find("data") + 4, 4, "\xF0\xFF\xFF\xFF");
     juce::String error;
     EXPECT_NEAR(rig.params(importWav(rig, wav, rig.loop(1), error).value()).loopLengthSeconds, 0.1, 0.001);
+}
+
+TEST_F(AudioImport, AFileThatIsCutShortInItsLabelsGivesAllOfItsAudio) {
+    std::string wav = wavFileOf(tone(440.0, 4800), 48000.0) + std::string("LIST\0\1\0\0adtllabl", 16);
+    wav.replace(4, 4, "\xF0\xFF\xFF\x0F");
+    const TemporaryDirectory folder;
+    const juce::File file((folder / "cut.wav").string());
+    file.replaceWithData(wav.data(), wav.size());
+
+    juce::String error;
+    for (const auto& reader : {openAudioInMemory(wav), openAudioFile(file)}) {
+        const VoiceHandle loop = importAudioReaderToLoop(rig->loops(), *reader, rig.loop(1), nullptr, error).value();
+        EXPECT_NEAR(amplitudeAt(slice(rig.audio(loop)->left(), 480000, 484800), 440.0), 1.0, 1e-6);
+    }
+}
+
+TEST_F(AudioImport, RefusesFramesAndSamplesOfASizeThatCannotBeDecoded) {
+    constexpr std::size_t kChannelsOffset = 10;
+    constexpr std::size_t kBitsOffset = 22;
+    for (const auto& [offset, value] : {std::pair{kChannelsOffset, "\xD0\x07"}, {kBitsOffset, "\x0C"}}) {
+        std::string wav = wavFileOf(tone(440.0, 4800), 48000.0);
+        wav.replace(wav.find("fmt ") + offset, 2, value, 2);
+        juce::String error;
+        EXPECT_FALSE(importWav(rig, wav, rig.loop(1), error));
+        EXPECT_EQ(error, "Failed to decode audio file");
+    }
+}
+
+TEST_F(AudioImport, OnePassOverAFileOfAHighRateCoversAllOfIt) {
+    juce::String error;
+    const VoiceHandle loop = importWav(rig, wavFileOf(tone(440.0, 76800), 192000.0), rig.loop(1), error).value();
+    rig.set(loop, Id::RecordMode, 1.0);
+    rig.set(loop, Id::FadeTime, 0.0);
+    rig.set(loop, Id::Rate, 2.0); // No head goes faster than four frames at a time.
+    pressRecord(loop);
+    rig.render(0.38);
+    EXPECT_TRUE(isRecording(loop));
+    rig.render(0.06);
+    EXPECT_FALSE(isRecording(loop));
 }
 
 TEST_F(AudioImport, AFailureSaysWhyAndChangesNothing) {
