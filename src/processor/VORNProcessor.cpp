@@ -132,6 +132,7 @@ void VORNProcessor::getStateInformation(juce::MemoryBlock& destination) {
     vorn::saveHostState(engineGate, controlMailbox,
                         {grid().buildMonomePatternArchiveState(), grid().buildMonomeLoopAssignmentsArchiveState()},
                         destination);
+    loopAudioStore.collect(); // The buffers of loops that were removed while they were being saved.
 }
 
 void VORNProcessor::setStateInformation(const void* data, int sizeInBytes) {

@@ -3,6 +3,7 @@
 #include "state/ParameterJson.h"
 #include "state/SessionArchive.h"
 #include "state/StoredLoops.h"
+#include "support/AvailableMemory.h"
 
 #include <limits>
 
@@ -13,6 +14,9 @@ using namespace session_archive_json;
 using juce::Result;
 
 constexpr std::uint32_t kOldestSchemaVersion = 1;
+
+/// A few kilobytes of zip can inflate to gigabytes, and JSON takes many times its size once it is parsed.
+constexpr juce::int64 kMaxJsonBytes = 32 << 20;
 
 /// Empty when there is no such entry, or it does not inflate to the size that the archive states.
 std::string readZipEntryToMemory(juce::ZipFile& zip, const juce::String& name) {
@@ -26,6 +30,8 @@ std::string readZipEntryToMemory(juce::ZipFile& zip, const juce::String& name) {
     std::vector<char> piece(1 << 16);
     for (int count = 1; count > 0 && bytes.size() <= statedSize;) {
         count = stream->read(piece.data(), static_cast<int>(piece.size()));
+        if (bytes.size() + piece.size() > bytes.capacity())
+            requireAvailableMemory(2 * bytes.capacity());
         bytes.append(piece.data(), static_cast<std::size_t>(std::max(count, 0)));
     }
     if (bytes.size() != statedSize)
@@ -33,8 +39,14 @@ std::string readZipEntryToMemory(juce::ZipFile& zip, const juce::String& name) {
     return bytes;
 }
 
+/// Empty as well when the entry is too long to be one of ours.
+std::string readZipEntryToString(juce::ZipFile& zip, const juce::String& name) {
+    const juce::ZipFile::ZipEntry* entry = zip.getEntry(name);
+    return entry && entry->uncompressedSize <= kMaxJsonBytes ? readZipEntryToMemory(zip, name) : std::string();
+}
+
 Result readManifest(juce::ZipFile& zip, juce::var& manifest) {
-    const std::string text = readZipEntryToMemory(zip, kArchiveManifestPath);
+    const std::string text = readZipEntryToString(zip, kArchiveManifestPath);
     if (text.empty())
         return Result::fail("Missing manifest.json");
     manifest = parseJson(text);
@@ -113,7 +125,7 @@ public:
         const std::string wav = readZipEntryToMemory(zip, wavPath);
         if (wav.empty())
             return Result::fail("missing wav entry");
-        const std::string json = readZipEntryToMemory(zip, jsonPath);
+        const std::string json = readZipEntryToString(zip, jsonPath);
         if (json.empty())
             return Result::fail("missing json entry");
         return decode(wav, parseJson(json), getIntOrDefault(entry, "loopNumber", -1), position);
@@ -192,7 +204,7 @@ void install(ArchivedLoops& archived, int selectedPosition, LoopSet& loops, Sess
     }
 }
 
-Result load(LoopSet& loops, const juce::File& archive, SessionArchiveLoadResult& result) {
+Result load(LoopSet& loops, const juce::File& archive, SessionArchiveLoadResult& result) try {
     if (!archive.existsAsFile())
         return Result::fail("Archive file does not exist");
     juce::ZipFile zip(archive);
@@ -201,7 +213,7 @@ Result load(LoopSet& loops, const juce::File& archive, SessionArchiveLoadResult&
         return read;
 
     const juce::var global =
-        parseJson(readZipEntryToMemory(zip, getStringOrDefault(manifest, "globalStatePath", kArchiveGlobalStatePath)));
+        parseJson(readZipEntryToString(zip, getStringOrDefault(manifest, "globalStatePath", kArchiveGlobalStatePath)));
     result.globalState = global.getDynamicObject() ? global : makeObjectVar();
     result.loopUiStateByKey = makeObjectVar();
 
@@ -215,6 +227,8 @@ Result load(LoopSet& loops, const juce::File& archive, SessionArchiveLoadResult&
         return Result::fail("No loop could be loaded");
     install(archived, getIntOrDefault(manifest, "selectedLoopIndex", -1), loops, result);
     return Result::ok();
+} catch (const std::bad_alloc&) {
+    return Result::fail("Not enough memory to load the archive");
 }
 
 } // namespace

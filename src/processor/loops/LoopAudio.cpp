@@ -1,9 +1,10 @@
 #include "processor/loops/LoopAudio.h"
 
+#include "support/AvailableMemory.h"
+
 #include <juce_core/juce_core.h>
 
 #include <sys/mman.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cstring>
@@ -17,9 +18,7 @@ std::atomic<std::uint64_t> nextSerial{1};
 
 double* allocateSilence(std::size_t samples) {
     const std::size_t bytes = samples * sizeof(double);
-    // Linux grants more than it has, and kills the host when the pages are touched.
-    if (bytes / sysconf(_SC_PAGESIZE) > static_cast<std::size_t>(sysconf(_SC_PHYS_PAGES)) / 2)
-        throw std::bad_alloc();
+    requireAvailableMemory(bytes);
     const bool huge = bytes >= kHugePageBytes;
     const std::size_t wholePageBytes = (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
     void* memory = huge ? std::aligned_alloc(kHugePageBytes, wholePageBytes) : std::malloc(bytes);
