@@ -4,6 +4,8 @@
 #include "state/SessionArchive.h"
 #include "state/StoredLoops.h"
 
+#include <sys/stat.h>
+
 #include <limits>
 
 namespace vorn {
@@ -13,6 +15,7 @@ using namespace session_archive_json;
 using juce::Result;
 
 constexpr int kCompressionLevel = 9;
+constexpr const char* kInputPercentsKey = "loopInputPercentByLoopNumber";
 
 /// The archive's files, gathered in a temporary directory that goes with this object.
 class Staging {
@@ -23,7 +26,8 @@ public:
     ~Staging() { directory.deleteRecursively(); }
 
     Result create() const {
-        if (directory.createDirectory().failed())
+        // Other users share the temporary directory, and these are the performer's recordings.
+        if (mkdir(directory.getFullPathName().toRawUTF8(), S_IRWXU) != 0)
             return Result::fail("Failed to create temporary archive directory");
         if (file("loops").createDirectory().failed())
             return Result::fail("Failed to create temporary loop directory");
@@ -131,7 +135,11 @@ juce::var makeDefaultLoopUi(const ImportLoopParams& params, int loopNumber, cons
     const juce::var ui = makeObjectVar();
     juce::DynamicObject& object = *ui.getDynamicObject();
     writeLoopParams(object, params, JsonFormat::Archive);
+    // The format has the number before the input percentages.
+    const juce::var percents = object.getProperty(kInputPercentsKey);
+    object.removeProperty(kInputPercentsKey);
     object.setProperty("loopNumber", loopNumber);
+    object.setProperty(kInputPercentsKey, percents);
     object.setProperty("isPlaying", snapshot.isPlaying);
     object.setProperty("isRecording", snapshot.isRecording);
     return ui;
@@ -141,7 +149,7 @@ juce::var completeLoopUi(const juce::var& ui, const juce::var& own) {
     const juce::var completed = ui.clone();
     juce::DynamicObject& object = *completed.getDynamicObject();
     object.setProperty("loopNumber", own["loopNumber"]);
-    for (const char* key : {"inputLivePercent", "loopInputPercentByLoopNumber"})
+    for (const char* key : {"inputLivePercent", kInputPercentsKey})
         if (!object.hasProperty(key))
             object.setProperty(key, own[key]);
     return completed;

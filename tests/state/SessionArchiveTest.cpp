@@ -81,6 +81,8 @@ TEST_F(SessionArchive, IsReadByOtherPrograms) {
     EXPECT_THAT(unzip.output, testing::ContainsRegex("000.wav.*000.json.*session_global.json.*manifest.json"));
     const Outcome sox = runProgram({"sox", folder / "loops/000.wav", "-n", "stat"});
     EXPECT_THAT(sox.output, testing::ContainsRegex("Length .seconds.: +0.500000.*Maximum amplitude: +0.250000"));
+    EXPECT_THAT(file.getSiblingFile("loops/000.json").loadFileAsString().toStdString(),
+                testing::ContainsRegex("dawSyncEnabled.*loopNumber.*loopInputPercentByLoopNumber.*isPlaying"));
 }
 
 TEST_F(SessionArchive, AFailedSaveSaysSoAndLeavesOnlyTheEarlierArchive) {
@@ -148,6 +150,7 @@ TEST_F(SessionArchive, ABadArchiveSaysWhyAndLeavesThePerformance) {
         {"a", wavFileOf(tone(440.0, 100), 44100.0), "loop[0]: engine rejected dump"},
         {"b", "", "loop[0]: missing json entry"},
         {"b", "\xFF\xF0", "loop[0]: invalid loop json"},
+        {"b", smallArchive()["b"] + std::string(32 << 20, ' '), "loop[0]: missing json entry"},
         {"b", "{}", "loop[0]: missing engine metadata"},
         {"b", R"({"engine":{}})", "loop[0]: invalid engine metadata fields"},
         {"b", engine + R"(,"sourceSampleRateHz":-1}})", "loop[0]: invalid sourceSampleRateHz"}};
