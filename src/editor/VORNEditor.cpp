@@ -62,10 +62,7 @@ VORNEditor::~VORNEditor() {
 }
 
 void VORNEditor::connectLoopManager() {
-    loopManager.onSelectionChanged = [this] {
-        parameters.onLoopSelectionChanged(loopManager.getSelectedLoopHandle());
-        repaint();
-    };
+    loopManager.onSelectionChanged = [this] { parameters.syncRuntimeDrivenUiState(); };
     loopManager.onLoopMoved = [this](double pan, double db) { parameters.syncFooterPanVolumeFromLoop(pan, db); };
     loopManager.onOutsideDrag = [this](double height) { parameters.dragSelectedParameter(height); };
     loopManager.onOutsideDragEnded = [this] { parameters.endParameterDrag(); };
@@ -244,7 +241,7 @@ void VORNEditor::textDropped(const juce::String& text, int, int) {
     parameters.drops().handleDroppedText(text);
 }
 
-void VORNEditor::showLoopSelection(std::optional<VoiceHandle>) {
+void VORNEditor::showLoopSelection() {
     loopManager.reconcileLoops();
     repaint();
 }

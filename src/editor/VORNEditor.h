@@ -50,7 +50,7 @@ public:
     void textDropped(const juce::String& text, int x, int y) override;
 
 private:
-    void showLoopSelection(std::optional<vorn::VoiceHandle> loop) override;
+    void showLoopSelection() override;
     void showActionFeedbackResult(const juce::String& topWord, const juce::String& bottomWord,
                                   vorn::panel::Outcome outcome) override;
     void saveLastPresetIndex(int index) override;

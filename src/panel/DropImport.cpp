@@ -143,7 +143,7 @@ void DropImport::importFile(const juce::File& file, const String& kind, VoiceHan
     if (!loop)
         return showDropStatusMessage(error.isEmpty() ? "Failed to import dropped audio." : error, Outcome::Failure,
                                      kFailureSeconds);
-    owner.showLoopSelection(loop);
+    owner.showLoopSelection();
     showDropStatusMessage("Imported audio: " + file.getFileName(), Outcome::Success, kSuccessSeconds);
 }
 

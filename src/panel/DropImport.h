@@ -1,7 +1,10 @@
 #pragma once
 
+#include "engine/VoiceHandle.h"
 #include "panel/PanelOwner.h"
 #include "processor/WallClock.h"
+
+#include <optional>
 
 namespace vorn {
 class ControlMailbox;

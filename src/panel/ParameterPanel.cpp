@@ -6,36 +6,30 @@
 namespace vorn::panel {
 
 ParameterPanel::ParameterPanel(VORNProcessor& processor, PanelOwner& panelOwner)
-    : mailbox(processor.mailbox()), clock(processor.clock()), owner(panelOwner),
-      presetSlots(processor.gate(), mailbox, processor.loops(), owner),
-      footerModel(processor.gate(), mailbox, presetSlots, clock), dropImport(mailbox, processor.loops(), clock, owner),
-      sessionArchives(processor.gate(), mailbox, processor.loops(), processor.grid(), footerModel, owner,
+    : clock(processor.clock()), owner(panelOwner),
+      presetSlots(processor.gate(), processor.mailbox(), processor.loops(), owner),
+      footerModel(processor.gate(), processor.mailbox(), presetSlots, clock),
+      dropImport(processor.mailbox(), processor.loops(), clock, owner),
+      sessionArchives(processor.gate(), processor.mailbox(), processor.loops(), processor.grid(), footerModel, owner,
                       processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone),
-      host(processor.hostParameters()), editing(processor.gate(), mailbox, footerModel, host, clock),
-      panVolumeDrag(processor.gate(), mailbox, host, clock) {}
+      host(processor.hostParameters()), editing(processor.gate(), processor.mailbox(), footerModel, host, clock),
+      panVolumeDrag(processor.gate(), processor.mailbox(), host, clock) {}
 
 void ParameterPanel::syncRuntimeDrivenUiState() {
-    if (const std::optional<VoiceHandle> active = footerModel.selectedLoop(); active != shownLoop) {
-        owner.showLoopSelection(active);
-        shownLoop = active;
-    }
+    if (footerModel.selectedLoop() != shownLoop)
+        onLoopSelectionChanged();
     footerModel.ensureSelectedParameterVisible();
     parameterDrag.publishIfDue();
     panVolumeDrag.endIfIdle();
     dropImport.expireStatus();
-    if (overlay.isVisible())
-        owner.repaintPanel(); // Any of its values may be moving.
     repaintIfChanged();
 }
 
-void ParameterPanel::onLoopSelectionChanged(std::optional<VoiceHandle> selection) {
+void ParameterPanel::onLoopSelectionChanged() {
+    shownLoop = footerModel.selectedLoop();
     parameterDrag.end();
-    // A loop that has vanished was not deselected: whatever replaced it may have made another loop active.
-    if (selection || (shownLoop && mailbox.published()->loops.find(*shownLoop)))
-        mailbox.setActiveLoop(selection);
-    shownLoop = selection;
     footerModel.ensureSelectedParameterVisible();
-    repaintIfChanged();
+    owner.showLoopSelection();
 }
 
 void ParameterPanel::advanceSelectedParameter(int direction) {

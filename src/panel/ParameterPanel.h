@@ -37,9 +37,6 @@ public:
     /// a repaint when what the panel shows has changed.
     void syncRuntimeDrivenUiState();
 
-    /// The window's selection has changed. It becomes the processor's active loop.
-    void onLoopSelectionChanged(std::optional<VoiceHandle> selection);
-
     /// Left (-1) and Right (+1).
     void advanceSelectedParameter(int direction);
 
@@ -76,10 +73,10 @@ private:
         double startValue;
     };
 
+    void onLoopSelectionChanged();
     ParameterId visibleSelectedParameter();
     void repaintIfChanged();
 
-    ControlMailbox& mailbox;
     const WallClock& clock;
     PanelOwner& owner;
     Presets presetSlots;

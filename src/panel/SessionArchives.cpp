@@ -112,8 +112,8 @@ void SessionArchives::load(const juce::File& archive) {
     applyGlobalState(result.globalState);
     snapBassToNote(mailbox);
     mailbox.setActiveLoop(result.hasSelectedLoop ? std::optional(result.selectedLoop) : std::nullopt);
-    owner.showLoopSelection(footer.selectedLoop());
     applySelectedRows(result.globalState, result.loopUiStateByKey);
+    owner.showLoopSelection();
     owner.repaintPanel();
 
     const bool whole = result.loopErrors.isEmpty();

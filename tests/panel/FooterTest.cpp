@@ -62,20 +62,17 @@ TEST_F(Footer, ShowsAChangeMadeElsewhereAtTheNextTickAndOtherwiseDoesNotRepaint)
     EXPECT_EQ(footerText(), "Rate\n0.50 (-12.0 st)");
 }
 
-TEST_F(Footer, FollowsTheActiveLoopEvenThroughARestoreThatReplacesTheSelectedOne) {
-    rig->mailbox().setActiveLoop(addLoop(2));
+TEST_F(Footer, FollowsTheLoopThatAnotherHandMakesActiveAndLeavesItAlone) {
+    type(Id::LoopLength, "3");
+    choose(Id::LoopStart);
+    panel().dragSelectedParameter(1.0);
+    panel().dragSelectedParameter(0.0); // Held back for now.
+    const VoiceHandle other = rig->loops().createLoopWithBufferFrames(96000, nullptr, 0.5, 0.2).value();
+    rig->mailbox().setActiveLoop(other);
+    rig.render(0.2);
     window->tick();
-    EXPECT_EQ(window->selection, rig.loop(2));
-
-    juce::MemoryBlock state;
-    rig->getStateInformation(state);
-    rig->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
-    window->tick();
-    EXPECT_EQ(window->selection, rig.loop(2));
-
-    window->select(std::nullopt);
-    window->tick();
-    EXPECT_EQ(rig->mailbox().published()->activeLoop, std::nullopt);
+    EXPECT_EQ(window->selection, other);
+    EXPECT_EQ(footerText(), "Loop Start\n0.2s");
 }
 
 TEST_F(Footer, TheCtrlOverlaySelectsTheParameterUnderThePointer) {

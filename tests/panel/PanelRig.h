@@ -12,15 +12,12 @@ namespace vorn::test {
 using Id = control::ParameterId;
 using panel::LfoAdjustTarget;
 
-/// Stands in for the editor: notes what it is asked to show, and tells the panel of its selection as the window does.
+/// Stands in for the editor: selects loops, and notes what it is asked to show.
 class PanelWindow final : public panel::PanelOwner {
 public:
     explicit PanelWindow(VORNProcessor& owner) : processor(owner) {}
 
-    void showLoopSelection(std::optional<VoiceHandle> loop) override {
-        dropVanishedSelection();
-        select(loop);
-    }
+    void showLoopSelection() override { selection = processor.mailbox().published()->activeLoop; }
 
     void showActionFeedbackResult(const juce::String& top, const juce::String& bottom, panel::Outcome kind) override {
         ring = (top + " " + bottom).toStdString() + (kind == panel::Outcome::Success ? ": success" : ": failure");
@@ -30,29 +27,17 @@ public:
     void repaintPanel() override { ++repaints; }
 
     void select(std::optional<VoiceHandle> loop) {
-        if (std::exchange(selection, loop) != loop)
-            panel.onLoopSelectionChanged(loop);
+        processor.mailbox().setActiveLoop(loop);
+        tick();
     }
 
-    void tick() {
-        dropVanishedSelection();
-        panel.syncRuntimeDrivenUiState();
-    }
+    void tick() { panel.syncRuntimeDrivenUiState(); }
 
+    VORNProcessor& processor;
     std::optional<VoiceHandle> selection;
     std::string ring;
     std::optional<int> lastPresetIndex;
     int repaints = 0;
-
-private:
-    void dropVanishedSelection() {
-        if (selection && !processor.gate().view()->loops.find(*selection))
-            select(std::nullopt);
-    }
-
-    VORNProcessor& processor;
-
-public:
     panel::ParameterPanel panel{processor, *this};
 };
 

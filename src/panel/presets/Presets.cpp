@@ -63,7 +63,7 @@ void Presets::applyPresetAtIndex(int index, bool persist) {
         juce::Logger::writeToLog("[presets] apply errors:\n" + errors.joinIntoString("\n"));
     else if (persist)
         owner.saveLastPresetIndex(selected);
-    owner.showLoopSelection(std::nullopt);
+    owner.showLoopSelection();
     owner.repaintPanel();
 }
 

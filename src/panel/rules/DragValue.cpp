@@ -42,7 +42,7 @@ double draggedValue(ParameterId id, double heightFraction, ParameterRange range,
 }
 
 double volumeDbAtHeight(double heightFraction) {
-    const double gain = 2.0 * (1.0 - heightFraction);
+    const double gain = 2.0 * (1.0 - std::max(heightFraction, 0.0));
     if (gain >= 1.0)
         return kMaxLoopVolumeDb * (gain - 1.0);
     return gain > 0.0 ? std::max(20.0 * std::log10(gain), kSilenceDb) : kSilenceDb;
