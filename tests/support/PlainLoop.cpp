@@ -38,6 +38,14 @@ PlainLoop::PlainLoop(std::span<const double> left, std::span<const double> right
 }
 
 void PlainLoop::cutTo(double phase) {
+    crossfadeTo(phase, true);
+}
+
+void PlainLoop::crossfadeTo(double phase, bool mayBridge) {
+    if (mayBridge && bridgeWeight == 0.0 && (active.fade < 0.996 || inactive.fade > 0.004)) {
+        bridged = {active, inactive};
+        bridgeWeight = 1.0;
+    }
     inactive = {active.phase, active.rate, 1.0, -1.0};
     active = {phase, active.rate, 0.0, 1.0};
 }
@@ -56,24 +64,37 @@ PlainLoop::Frame PlainLoop::nextFrame() {
             std::sin(theta) * settings.gain * colour(channels[1], frame[1])};
 }
 
-PlainLoop::Frame PlainLoop::readHeads() {
+double PlainLoop::bridgeFrames() const {
+    return std::max(1.0, settings.sampleRate * std::min(settings.crossfadeSeconds, 0.005));
+}
+
+void PlainLoop::play(Head& head, double weight, Frame& frame) const {
+    if (head.fadeDirection == 0.0)
+        return;
     const double crossfadeFrames = std::max(1.0, settings.sampleRate * settings.crossfadeSeconds);
+    const double gain = weight * std::sin(pi / 2 * (3 - 2 * head.fade) * head.fade * head.fade);
+    for (const int side : {0, 1})
+        frame[side] += interpolate(channels[side].buffer, head.phase) * gain;
+    head.phase += head.rate;
+    head.fade += head.fadeDirection * std::max(std::abs(head.rate), 0.000001) / crossfadeFrames;
+    head.fade = std::min(head.fade, 1.0);
+    if (head.fade <= 0.0)
+        head = {};
+}
+
+PlainLoop::Frame PlainLoop::readHeads() {
     Frame frame{};
-    active.rate = settings.rate;
-    for (Head* head : {&active, &inactive}) {
-        if (head->fadeDirection == 0.0)
-            continue;
-        const double gain = std::sin(pi / 2 * (3 - 2 * head->fade) * head->fade * head->fade);
-        for (const int side : {0, 1})
-            frame[side] += interpolate(channels[side].buffer, head->phase) * gain;
-        head->phase += head->rate;
-        head->fade += head->fadeDirection * std::max(std::abs(head->rate), 0.000001) / crossfadeFrames;
-        head->fade = std::min(head->fade, 1.0);
-        if (head->fade <= 0.0)
-            *head = {};
+    if (bridgeWeight > 0.0) {
+        bridgeWeight = std::max(0.0, bridgeWeight - 1 / bridgeFrames());
+        for (Head& head : bridged)
+            play(head, bridgeWeight, frame);
     }
+    active.rate = settings.rate;
+    for (Head* head : {&active, &inactive})
+        play(*head, 1 - bridgeWeight, frame);
     if (active.rate >= 0.0 ? active.phase >= settings.loopEnd : active.phase < settings.loopStart)
-        cutTo(active.rate >= 0.0 ? settings.loopStart : settings.loopEnd);
+        crossfadeTo(active.rate >= 0.0 ? settings.loopStart : settings.loopEnd,
+                    settings.loopEnd - settings.loopStart >= std::abs(active.rate) * bridgeFrames());
     return frame;
 }
 

@@ -64,12 +64,17 @@ private:
 
     Biquad shelfFilter() const;
     Biquad passFilter(double hz, bool isHighpass) const;
+    void crossfadeTo(double phase, bool mayBridge);
+    double bridgeFrames() const;
+    void play(Head& head, double weight, Frame& frame) const;
     Frame readHeads();
     double colour(Channel& channel, double driven) const;
 
     std::array<Channel, 2> channels;
     Head active;
     Head inactive;
+    std::array<Head, 2> bridged; ///< The heads of a fade that was interrupted.
+    double bridgeWeight = 0.0;
     double attack;
     double release;
     double follower = 0.0;

@@ -77,6 +77,7 @@ TEST(Playback, EqualsThePlainModelThroughWrapsAndCuts) {
         {.loopStart = 0, .loopEnd = kBufferFrames, .rate = -1.37, .crossfadeSeconds = 0.0},
         {.loopStart = 4000, .loopEnd = 4300, .rate = -0.5, .crossfadeSeconds = 0.05},
         {.loopStart = 4000, .loopEnd = 4001, .rate = 0.0},
+        {.loopStart = 4000, .loopEnd = 4100},
         {.sampleRate = 96000, .loopStart = 10, .loopEnd = 3000, .rate = 2.0, .pregain = 3.0, .bias = -0.7},
         {.loopStart = 500, .loopEnd = 7000, .highpassHz = 11.0, .lowpassHz = 17000.0, .filterQ = 0.1},
         // Everything that magnifies an error in the tangents, turned up full.
@@ -170,6 +171,64 @@ TEST(Playback, HasNoStepAtAStartASeamACutOrAStop) {
 
         EXPECT_GT(rig.voice.wrapCount(), 0u);
         EXPECT_LT(largestStep(rig.played.left), kSmoothStep * std::abs(rate)) << rate;
+    }
+}
+
+TEST(Playback, HasNoStepWhereOneFadeInterruptsAnother) {
+    const auto start = [](VoiceRig& rig) { rig.voice.setPlaybackEnabled(true); };
+    const auto stop = [](VoiceRig& rig) { rig.voice.setPlaybackEnabled(false); };
+    const auto cutTo = [](double phase) { return [=](VoiceRig& rig) { rig.cutTo(phase); }; };
+    const struct {
+        const char* name;
+        bool isPlaying;
+        std::vector<std::function<void(VoiceRig&)>> moves;
+    } cases[] = {{"start, cut", false, {start, cutTo(4444)}},
+                 {"start, stop", false, {start, stop}},
+                 {"cut, cut", true, {cutTo(4444), cutTo(2345)}},
+                 {"cut, wrap", true, {cutTo(5950)}},
+                 {"cut, stop", true, {cutTo(4444), stop}},
+                 {"cut, stop, start", true, {cutTo(4444), stop, start}},
+                 {"cut, stop, cut, start", true, {cutTo(4444), stop, cutTo(2345), start}}};
+
+    for (const auto& [name, isPlaying, moves] : cases) {
+        for (const std::size_t framesApart : {0, 57, 130, 300}) {
+            VoiceRig rig = toneLoop();
+            rig.cutTo(2114);
+            if (isPlaying)
+                rig.play(1000);
+            for (const auto& move : moves) {
+                move(rig);
+                rig.run(framesApart);
+            }
+            rig.run(1000);
+            EXPECT_LT(largestStep(rig.played.left), 1.3 * kSmoothStep) << name << ", " << framesApart << " apart";
+        }
+    }
+}
+
+TEST(Playback, KeepsItsLevelInAWindowShorterThanTheCrossfade) {
+    VoiceRig rig = toneLoop({2000, 2600});
+    rig.voice.setCrossfadeTimeSeconds(0.5);
+    rig.play(1000);
+
+    EXPECT_GT(rms(rig.run(6000)), 0.4 * kToneLevel);
+    EXPECT_LT(largestStep(rig.played.left), kSmoothStep);
+}
+
+TEST(Playback, ResumesOnOneHeadWhenAStopThatInterruptedACrossfadeIsCancelled) {
+    // Stopped for longer than it had been fading in, the new head has died away, and restarts where the stop caught it.
+    for (const auto& [framesStopped, phase] : {std::pair{50, 4750}, {200, 4700}}) {
+        VoiceRig rig = toneLoop();
+        rig.play(1000);
+        rig.cutTo(4000);
+        rig.run(100);
+        rig.voice.setPlaybackEnabled(false);
+        rig.run(framesStopped);
+        rig.play(600);
+
+        EXPECT_NEAR(rig.phase(), phase, 1e-6);
+        EXPECT_EQ(rig.playheads()[0].state, HeadState::Playing);
+        EXPECT_EQ(rig.playheads()[1].state, HeadState::Stopped);
     }
 }
 

@@ -11,7 +11,7 @@ namespace vorn {
 class Crossfade {
 public:
     Crossfade(double seconds, double sampleRate)
-        : frames(std::max(1.0, seconds * (sampleRate > 1.0 ? sampleRate : kFallbackSampleRate))) {}
+        : frames(toFrames(seconds, sampleRate)), bridge(toFrames(std::min(seconds, kBridgeSeconds), sampleRate)) {}
 
     /// A fade during playback covers the crossfade's length of buffer, so it is quicker at higher rates.
     double incrementAtRate(double rate) const { return std::max(std::abs(rate), kSlowestRate) / frames; }
@@ -19,10 +19,19 @@ public:
     /// A stop takes the crossfade's length of output, whatever the rate.
     double incrementWhileStopping() const { return 1.0 / frames; }
 
+    /// How long a crossfade that interrupts another takes to draw level with it.
+    double bridgeFrames() const { return bridge; }
+
 private:
     static constexpr double kSlowestRate = 0.000001;
+    static constexpr double kBridgeSeconds = 0.005;
+
+    static double toFrames(double seconds, double sampleRate) {
+        return std::max(1.0, seconds * (sampleRate > 1.0 ? sampleRate : kFallbackSampleRate));
+    }
 
     double frames;
+    double bridge;
 };
 
 } // namespace vorn

@@ -3,9 +3,17 @@
 #include "engine/ParameterRanges.h"
 #include "engine/voice/heads/HeadDiagnostics.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace vorn {
+namespace {
+
+/// A fade this close to its end is within -80 dB of it.
+constexpr double kAsGoodAsFaded = 0.004;
+
+} // namespace
 
 void ReadWriteHead::reset(double phase) {
     active = {};
@@ -30,6 +38,7 @@ void ReadWriteHead::setPlaybackEnabled(bool enabled, const LoopBuffer& buffer) {
 void ReadWriteHead::cutToPositionAndRate(double phase, double rate, const LoopBuffer& buffer) {
     const double target = wrapIntoSpan(phase, buffer.whole());
     if (playbackEnabled) {
+        bridgeInterruptedFade();
         crossfadeTo(target, clampPlaybackRate(rate), "explicit");
         return;
     }
@@ -49,31 +58,48 @@ TransportStateSnapshot ReadWriteHead::transportStateSnapshot() const {
             latchedStop ? latchedStop->phase : active.phase};
 }
 
+StereoFrame ReadWriteHead::processBridgedFrame(const LoopBuffer& buffer) {
+    StereoFrame before{};
+    for (SubHead& head : bridge.heads) {
+        if (head.isSounding()) {
+            before += head.readHermite(buffer);
+            advance(head, buffer);
+        }
+    }
+    const double weight = bridge.weight = std::max(0.0, bridge.weight - 1.0 / crossfade.bridgeFrames());
+    return weight * before + (1.0 - weight) * playHeads(buffer);
+}
+
+void ReadWriteHead::bridgeInterruptedFade() {
+    const bool wouldStep =
+        (active.isSounding() && active.fadeValue < 1.0 - kAsGoodAsFaded) || inactive.fadeValue > kAsGoodAsFaded;
+    if (wouldStep && !bridge.isRunning())
+        bridge = {{active, inactive}, 1.0};
+}
+
 void ReadWriteHead::beginStop(const LoopBuffer& buffer) {
     latchedStop = {active.phase, false};
     for (SubHead* head : {&active, &inactive})
-        if (head->state == HeadState::Playing || head->state == HeadState::FadeIn)
-            head->beginFadeOut();
+        head->beginFadeOut(head->fadeValue);
     if (!hasAnyActiveHead())
         finalizeStoppedHeads(buffer);
 }
 
 void ReadWriteHead::cancelStop() {
     const LatchedStop stop = *std::exchange(latchedStop, std::nullopt);
-    if (stop.movedByCut) {
-        fadeInOtherHead(stop.phase, active.playbackRate);
+    if (!stop.needsNewHead) {
+        active.state = HeadState::FadeIn;
         return;
     }
-    for (SubHead* head : {&active, &inactive})
-        if (head->state == HeadState::FadeOut)
-            head->state = HeadState::FadeIn;
+    if (inactive.isSounding())
+        bridgeInterruptedFade();
+    fadeInOtherHead(stop.phase, active.playbackRate);
 }
 
 void ReadWriteHead::crossfadeTo(double phase, double rate, const char* kind) {
     const SubHead oldActive = active;
     const HeadState oldInactiveState = inactive.state;
-    if (active.isSounding())
-        active.beginFadeOut();
+    active.beginFadeOut(1.0);
     fadeInOtherHead(phase, rate);
     head_diagnostics::reportCrossfade(kind, oldActive, oldInactiveState, *this);
 }
@@ -83,20 +109,27 @@ void ReadWriteHead::fadeInOtherHead(double phase, double rate) {
 }
 
 void ReadWriteHead::triggerBoundaryWrapCut(const LoopBuffer& buffer) {
+    // A window that comes round faster than a bridge is heard as a tone, and its seam is part of the waveform.
+    if (buffer.window().length() >= std::abs(active.playbackRate) * crossfade.bridgeFrames())
+        bridgeInterruptedFade();
     crossfadeTo(entryEdge(active.playbackRate, buffer.window()), active.playbackRate, "wrap");
 }
 
 void ReadWriteHead::finalizeStoppedHeads(const LoopBuffer& buffer) {
-    if (inactive.isSounding())
+    if (inactive.isSounding()) {
         std::swap(active, inactive);
-    else if (latchedStop)
+        if (latchedStop)
+            latchedStop->needsNewHead = true;
+    } else if (latchedStop) {
         park(wrapIntoSpan(latchedStop->phase, buffer.whole()));
+    }
 }
 
 void ReadWriteHead::park(double phase) {
     active.stopAt(phase);
     inactive = active;
     latchedStop.reset();
+    bridge = {};
 }
 
 } // namespace vorn

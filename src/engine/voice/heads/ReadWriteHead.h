@@ -4,6 +4,7 @@
 #include "engine/voice/heads/Crossfade.h"
 #include "engine/voice/heads/SubHead.h"
 
+#include <array>
 #include <optional>
 
 namespace vorn {
@@ -31,19 +32,9 @@ public:
     void cutToPositionAndRate(double phase, double rate, const LoopBuffer& buffer);
 
     StereoFrame processFrame(const LoopBuffer& buffer) {
-        StereoFrame output{};
-        if (inactive.isSounding()) {
-            output = inactive.readHermite(buffer);
-            advance(inactive, buffer);
-        }
-        if (active.isSounding()) {
-            output += active.readHermite(buffer);
-            if (advance(active, buffer) && playbackEnabled)
-                triggerBoundaryWrapCut(buffer);
-        }
-        if (!active.isSounding())
-            finalizeStoppedHeads(buffer);
-        return output;
+        if (bridge.isRunning()) [[unlikely]]
+            return processBridgedFrame(buffer);
+        return playHeads(buffer);
     }
 
     const SubHead& activeHead() const { return active; }
@@ -59,8 +50,34 @@ private:
     /// Where the heads will park when a stop has faded out.
     struct LatchedStop {
         double phase;
-        bool movedByCut;
+        bool needsNewHead; ///< No head is left that could resume from there.
     };
+
+    /// A crossfade takes the inactive head, and sends the active one out from full level: were it to go out from where
+    /// it is, a window shorter than the crossfade would never get loud. In the middle of another fade both are steps,
+    /// so the heads as they were play on for a moment, and give way gradually.
+    struct Bridge {
+        bool isRunning() const { return weight > 0.0; }
+
+        std::array<SubHead, 2> heads{};
+        double weight = 0.0;
+    };
+
+    StereoFrame playHeads(const LoopBuffer& buffer) {
+        StereoFrame output{};
+        if (inactive.isSounding()) {
+            output = inactive.readHermite(buffer);
+            advance(inactive, buffer);
+        }
+        if (active.isSounding()) {
+            output += active.readHermite(buffer);
+            if (advance(active, buffer) && playbackEnabled)
+                triggerBoundaryWrapCut(buffer);
+        }
+        if (!active.isSounding())
+            finalizeStoppedHeads(buffer);
+        return output;
+    }
 
     bool advance(SubHead& head, const LoopBuffer& buffer) const {
         const bool mustWrap = head.advanceAndWrap(buffer.window(), loopEnabled);
@@ -70,6 +87,8 @@ private:
         return mustWrap;
     }
 
+    StereoFrame processBridgedFrame(const LoopBuffer& buffer);
+    void bridgeInterruptedFade();
     void beginStop(const LoopBuffer& buffer);
     void cancelStop();
     void crossfadeTo(double phase, double rate, const char* kind);
@@ -82,6 +101,7 @@ private:
     SubHead inactive;
     Crossfade crossfade{0.0, kFallbackSampleRate};
     std::optional<LatchedStop> latchedStop;
+    Bridge bridge;
     bool playbackEnabled = false;
     bool loopEnabled = true;
 };

@@ -51,10 +51,9 @@ struct SubHead {
         }
     }
 
-    /// Every fade-out starts from full level, even one that interrupts a fade-in.
-    void beginFadeOut() {
-        state = HeadState::FadeOut;
-        fadeValue = 1.0;
+    void beginFadeOut(double fromFade) {
+        if (isSounding())
+            *this = {HeadState::FadeOut, phase, playbackRate, fromFade};
     }
 
     void stopAt(double restingPhase) { *this = {HeadState::Stopped, restingPhase, playbackRate, 0.0}; }
