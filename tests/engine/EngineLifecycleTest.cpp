@@ -195,6 +195,20 @@ TEST_F(EngineLifecycle, AdoptsAFilledBufferOfAnotherSize) {
     EXPECT_EQ(layout(loop).playbackRate, 1.0);
 }
 
+TEST_F(EngineLifecycle, StartsOnTheFirstFrameOfAWindowWhoseTimeInSecondsIsNotExact) {
+    std::uint32_t start = 3000;
+    while (seconds(start) * kRate >= start)
+        ++start;
+    const FrameSpan window{start, start + 500};
+
+    for (const VoiceHandle loop : {addLoop(window), addLoadedLoop(window)}) {
+        engine.setPlaybackEnabled(loop, true);
+        render(100);
+        EXPECT_DOUBLE_EQ(engine.getPosition(loop).value, seconds(start + 100));
+        EXPECT_EQ(engine.getLoopWrapCount(loop).value, 0u);
+    }
+}
+
 TEST_F(EngineLifecycle, RestoresAnEmptyLoopWithItsWindow) {
     const VoiceHandle loop = addLoop();
     EXPECT_EQ(engine.restoreEmptyLoop(loop, {7000, kBufferFrames + 1}), StatusCode::InvalidArgument);

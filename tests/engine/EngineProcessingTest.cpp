@@ -1,6 +1,9 @@
 #include "engine/EngineRig.h"
 #include "support/AllocationTrap.h"
 
+#include <functional>
+#include <random>
+
 namespace vorn::test {
 namespace {
 
@@ -79,6 +82,52 @@ TEST_F(EngineProcessing, RecordsOneLoopIntoAnotherAlikeWhenBlocksAreSplit) {
     const std::vector<double> whole = bounce(128);
     EXPECT_GT(rms(slice(whole, 2000, 4000)), 0.01);
     EXPECT_THAT(bounce(91), Pointwise(DoubleNear(1e-9), whole));
+}
+
+TEST_F(EngineProcessing, StaysInsideEvenATinyBufferWhateverIsPlayedOnIt) {
+    constexpr std::size_t kGuardFrames = 32;
+    std::mt19937 random(11);
+    const auto below = [&](std::uint32_t limit) { return static_cast<std::uint32_t>(random() % limit); };
+    const auto oneOf = [&](std::vector<double> values) { return values[random() % values.size()]; };
+
+    for (const std::uint32_t frames : {1, 2, 3, 5, 9, 17, 700}) {
+        // A read from the guards would be heard as NaN, and a write would replace one.
+        std::vector<double> memory(frames + 2 * kGuardFrames, kNaN);
+        double* const audio = &memory[kGuardFrames];
+        std::fill_n(audio, frames, 0.1);
+        const VoiceHandle loop = engine.createVoice({audio, audio, frames, 0, frames}).value;
+        engine.setMainInputGain(loop, 1.0, 1.0);
+        engine.setBufferKeepGain(loop, 0.5);
+
+        const std::function<void()> moves[] = {
+            [&] { engine.pressPlay(loop); },
+            [&] { engine.pressRecord(loop); },
+            [&] { engine.setLoopEnabled(loop, below(4) != 0); },
+            [&] {
+                engine.setPlaybackRate(loop, oneOf({-4.0, -1.0, -0.3, -1e-13, 0.0, 1e-9, 0.75, 1.0, 3.9}));
+            },
+            [&] {
+                engine.setCrossfadeTimeSeconds(loop, oneOf({0.0, 0.001, 10.0}));
+            },
+            [&] {
+                engine.setPostRollDurationSeconds(loop, oneOf({0.0, 0.02}));
+            },
+            [&] {
+                engine.cutToPositionSeconds(loop, oneOf({-1e300, -1e-20, 0.0, seconds(frames), 0.0101, 1e300}));
+            },
+            [&] { engine.setLoopBoundaries(loop, seconds(below(frames)), seconds(1 + below(frames))); },
+            [&] { engine.noteOn(loop, static_cast<std::uint8_t>(below(4) * 42), 100); },
+            [&] {
+                engine.loadLoopAudio(loop, {audio, audio, 1 + below(frames)});
+            },
+        };
+        for (int round = 0; round < 1000; ++round) {
+            moves[below(std::size(moves))]();
+            ASSERT_THAT(render(1 + below(100), 0.1).left, Each(DoubleNear(0.0, 1.0))) << frames << " frames, " << round;
+        }
+        EXPECT_EQ(std::ranges::count_if(memory, [](double sample) { return std::isnan(sample); }), 2 * kGuardFrames);
+        engine.destroyLoop(loop);
+    }
 }
 
 TEST_F(EngineProcessing, NeverTouchesTheHeapInTheAudioCallback) {

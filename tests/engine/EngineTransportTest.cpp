@@ -63,6 +63,14 @@ TEST_F(EngineTransport, CutsToFractionsOfTheWindowAndOfTheRecording) {
     EXPECT_DOUBLE_EQ(engine.getPosition(loop).value, seconds(6000));
 }
 
+TEST_F(EngineTransport, ReportsACutThatComesWhileAStopFadesOut) {
+    engine.setPlaybackEnabled(loop, true);
+    render(600);
+    engine.setPlaybackEnabled(loop, false);
+    engine.cutToNormalizedPosition(loop, 0.75);
+    EXPECT_DOUBLE_EQ(engine.getPosition(loop).value, seconds(4500));
+}
+
 TEST_F(EngineTransport, RunsTimedCommandsAtTheStartOfTheirBlock) {
     engine.scheduleSetPlaybackEnabled(loop, true, 300);
     engine.scheduleCutToPositionAndRate(loop, 300, seconds(4000), 1.0);

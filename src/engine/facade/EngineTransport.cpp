@@ -96,7 +96,7 @@ Status Engine::cutToNormalizedPosition(VoiceHandle handle, double fraction) {
     return withLoop(handle, [&](EngineLoop& loop) {
         const Status status = loop.voice.cutToNormalizedPosition(fraction);
         if (status.ok())
-            core->savePosition(loop, loop.voice.activeHeadPositionSeconds());
+            core->savePosition(loop, loop.voice.displayHeadPositionSeconds());
         return status;
     });
 }

@@ -2,7 +2,21 @@
 
 #include "engine/ParameterRanges.h"
 
+#include <cmath>
+
 namespace vorn {
+namespace {
+
+/// A frame's time in seconds can come back a hair short of the frame. At a window's start that is outside the window,
+/// and would be wrapped to its end.
+double toPhase(double seconds, double sampleRate) {
+    constexpr double kRoundingErrorFrames = 1e-8;
+    const double phase = seconds * sampleRate;
+    const double nearestFrame = std::round(phase);
+    return std::abs(phase - nearestFrame) < kRoundingErrorFrames ? nearestFrame : phase;
+}
+
+} // namespace
 
 Status Voice::initialize(const Configuration& configuration) {
     const FrameSpan window{configuration.loopStartFrame, configuration.loopEndFrame};
@@ -84,7 +98,7 @@ void Voice::setCrossfadeTimeSeconds(double seconds) {
 }
 
 void Voice::cutToPositionAndRate(double positionSeconds, double rate) {
-    transport.heads().cutToPositionAndRate(positionSeconds * sampleRate, rate, buffer);
+    transport.heads().cutToPositionAndRate(toPhase(positionSeconds, sampleRate), rate, buffer);
 }
 
 Status Voice::cutToNormalizedPosition(double fraction) {
