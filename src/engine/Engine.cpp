@@ -47,12 +47,12 @@ Status Engine::initialize(const Configuration& configuration) {
     return StatusCode::Ok;
 }
 
-double Engine::sampleRate() const {
-    return core ? core->sampleRate : 0.0;
+Status Engine::requireInitialized() const {
+    return core ? StatusCode::Ok : kNotInitialized;
 }
 
-std::uint32_t Engine::maxBlockFrames() const {
-    return core ? core->maxBlockFrames : 0;
+double Engine::sampleRate() const {
+    return core ? core->sampleRate : 0.0;
 }
 
 std::uint64_t Engine::timelineSample() const {

@@ -76,9 +76,8 @@ public:
 
     /// *Slow*, and overlaps no other call. Drops every loop with its commands, and resets the levels and the reverb.
     Status initialize(const Configuration& configuration);
-    bool isInitialized() const { return core != nullptr; }
+    Status requireInitialized() const;
     double sampleRate() const;
-    std::uint32_t maxBlockFrames() const;
     /// The frames rendered since `initialize`: the clock of every `sampleTime`.
     std::uint64_t timelineSample() const;
 
@@ -100,8 +99,6 @@ public:
     Status initLoop(VoiceHandle handle, double loopStartSeconds, double loopLengthSeconds);
     Result<std::uint32_t> activeVoiceCount() const;
     bool isLoopAlive(VoiceHandle handle) const { return checkHandle(handle).ok(); }
-    /// The loop that an event's voice id stands for.
-    Result<VoiceHandle> getHandleForVoiceId(VoiceId voiceId) const;
 
     /// Stops the loop and makes the audio its window and its recorded span, at once. *Slow*, unless the pointers are
     /// those of the loop's own buffer: the audio is then taken as it lies, and the rest of the buffer as silent.

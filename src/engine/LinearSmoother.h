@@ -68,7 +68,6 @@ public:
     bool isRamping() const { return framesLeft != 0; }
     double current() const { return currentValue; }
     double target() const { return targetValue; }
-    std::uint32_t rampSamples() const { return rampFrames; }
 
 private:
     double currentValue = 0.0;

@@ -1,7 +1,7 @@
 #pragma once
 
+#include <compare>
 #include <cstdint>
-#include <functional>
 
 namespace vorn {
 
@@ -21,18 +21,9 @@ struct VoiceHandle {
     /// The voice id in the low 32 bits, the generation in the high.
     constexpr std::uint64_t value() const { return std::uint64_t{generation} << 32 | voiceId; }
 
-    static constexpr VoiceHandle fromValue(std::uint64_t packed) {
-        return {static_cast<VoiceId>(packed), static_cast<std::uint32_t>(packed >> 32)};
-    }
-
     constexpr auto operator<=>(const VoiceHandle&) const = default;
 };
 
 inline constexpr VoiceHandle kInvalidVoiceHandle{};
 
 } // namespace vorn
-
-template <>
-struct std::hash<vorn::VoiceHandle> {
-    std::size_t operator()(vorn::VoiceHandle handle) const noexcept { return hash<std::uint64_t>{}(handle.value()); }
-};

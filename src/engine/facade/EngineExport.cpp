@@ -57,7 +57,9 @@ Status closeChecked(std::ofstream& file) {
 
 Status Engine::exportLoopSnapshot(VoiceHandle handle, const std::string& wavPath,
                                   const std::string& metadataPath) const {
-    if (isInitialized() && (wavPath.empty() || metadataPath.empty()))
+    if (const Status status = requireInitialized(); !status.ok())
+        return status;
+    if (wavPath.empty() || metadataPath.empty())
         return StatusCode::InvalidArgument;
     const auto layout = getLoopLayout(handle);
     return layout.ok() ? exportLoopSnapshot(layout.value, wavPath, metadataPath) : layout.status;

@@ -122,12 +122,6 @@ Result<std::uint32_t> Engine::activeVoiceCount() const {
     return {StatusCode::Ok, core->registry.activeVoiceCount()};
 }
 
-Result<VoiceHandle> Engine::getHandleForVoiceId(VoiceId voiceId) const {
-    if (!core)
-        return {StatusCode::InvalidState};
-    return core->registry.getHandleForVoiceId(voiceId);
-}
-
 Status Engine::loadLoopAudio(VoiceHandle handle, const LoopAudioData& audio) {
     return load(handle, audio, {0, audio.frames}, {0, audio.frames});
 }

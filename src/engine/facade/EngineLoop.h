@@ -13,7 +13,6 @@ struct EngineLoop {
     struct Settings {
         double* bufferLeft = nullptr;
         double* bufferRight = nullptr;
-        double playbackRate = 1.0;
         double phaseQuantizationIntervalSeconds = 0.0;
         double phaseOffsetSeconds = 0.0;
     };

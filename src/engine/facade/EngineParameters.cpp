@@ -75,10 +75,7 @@ Status Engine::setPan(VoiceHandle handle, double pan, double slewSeconds) {
 }
 
 Status Engine::setPlaybackRate(VoiceHandle handle, double rate) {
-    return setLoopValue(handle, rate, [](EngineLoop& loop, double value) {
-        loop.settings.playbackRate = clampPlaybackRate(value);
-        loop.voice.setPlaybackRate(value);
-    });
+    return setLoopValue(handle, rate, &Voice::setPlaybackRate);
 }
 
 Status Engine::setPhaseQuantizationInterval(VoiceHandle handle, double seconds) {

@@ -56,7 +56,7 @@ Result<LoopLayout> Engine::getLoopLayout(VoiceHandle handle) const {
                           .hasRecordedSpan = loop.hasReferenceSpan(),
                           .sampleRate = core->sampleRate,
                           .basePlaybackRate = loop.voice.basePlaybackRate(),
-                          .playbackRate = loop.settings.playbackRate};
+                          .playbackRate = loop.voice.ownPlaybackRate()};
     });
 }
 

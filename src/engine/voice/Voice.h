@@ -96,6 +96,7 @@ public:
     Status cutToNormalizedPosition(double fraction);
 
     void setPlaybackRate(double rate);
+    double ownPlaybackRate() const { return playbackRate; }
     /// A factor on every rate, for audio whose own sample rate differs from the engine's.
     void setBasePlaybackRate(double rate);
     double basePlaybackRate() const { return baseRate; }

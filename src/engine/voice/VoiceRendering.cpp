@@ -6,7 +6,6 @@
 #include "engine/Scheduler.h"
 
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
 namespace vorn {
@@ -155,7 +154,7 @@ void Voice::reportStatusIfDue() {
     if (timelineStartSample < nextDebugLineSample)
         return;
     head_diagnostics::reportStatus(stamp(), transport.heads(), isRecordEnabled(), recordState(), buffer.window());
-    nextDebugLineSample = timelineStartSample + std::max(1LL, std::llround(kStatusLineSeconds * sampleRate));
+    nextDebugLineSample = timelineStartSample + atLeastOneFrame(kStatusLineSeconds, sampleRate);
 }
 
 } // namespace vorn

@@ -1,7 +1,8 @@
 #include "engine/voice/heads/HeadDiagnostics.h"
 
+#include "support/DebugSwitch.h"
+
 #include <cstdio>
-#include <cstdlib>
 
 namespace vorn::head_diagnostics {
 namespace {
@@ -15,15 +16,12 @@ struct HeadText {
     char text[96];
 };
 
-} // namespace
-
 bool isEnabled() {
-    static const bool enabled = [] {
-        const char* value = std::getenv("VORN_DEBUG_HEADS");
-        return value != nullptr && value[0] != '\0' && value[0] != '0';
-    }();
+    static const bool enabled = isDebugSwitchOn("VORN_DEBUG_HEADS");
     return enabled;
 }
+
+} // namespace
 
 void reportPlayCommand(Stamp stamp, bool enabled, bool previous) {
     if (isEnabled())

@@ -4,7 +4,7 @@
 #include "engine/voice/RecordState.h"
 #include "engine/voice/heads/ReadWriteHead.h"
 
-/// The lines that VORN_DEBUG_HEADS writes to standard error. Each report does nothing while the switch is off.
+/// The lines that VORN_DEBUG_HEADS writes to standard error. The switch is read once per process.
 namespace vorn::head_diagnostics {
 
 /// Which voice speaks, and when on the engine's timeline.
@@ -12,9 +12,6 @@ struct Stamp {
     VoiceId voiceId;
     double seconds;
 };
-
-/// The environment is read once per process.
-bool isEnabled();
 
 void reportPlayCommand(Stamp stamp, bool enabled, bool previous);
 void reportRecordCommand(Stamp stamp, bool enabled, bool previous, RecordState state);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <algorithm>
-#include <cmath>
+#include "engine/voice/SampleRate.h"
+
 #include <cstdint>
 
 namespace vorn {
@@ -11,7 +11,7 @@ class PeriodicReset {
 public:
     /// 0 switches it off. The jumps stay on multiples of the period, counted from the start of playback.
     void setPeriod(double seconds, double sampleRate) {
-        intervalFrames = seconds > 0.0 ? std::max(1LL, std::llround(seconds * sampleRate)) : 0;
+        intervalFrames = seconds > 0.0 ? atLeastOneFrame(seconds, sampleRate) : 0;
         scheduleNext();
     }
 

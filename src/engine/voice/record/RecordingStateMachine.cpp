@@ -9,10 +9,6 @@ namespace {
 
 constexpr double kFadeSeconds = 0.01;
 
-std::uint64_t atLeastOneFrame(double seconds, double sampleRate) {
-    return seconds > 0.0 ? std::max(1LL, std::llround(seconds * sampleRate)) : 1;
-}
-
 } // namespace
 
 Status RecordingStateMachine::setSampleRate(double newSampleRate) {
