@@ -84,6 +84,7 @@ TEST(Sequins, GivesKnownAnswers) {
         {"take(3, S{ 1, 2, 3 }:select(3))", "3 1 2"},
         {"take(8, S{ 0, S{ 1, 2 }:every(3) })", "0 0 0 1 0 0 0 2"},
         {"take(7, S{ 0, S{ 1, 2, 3 }:times(2) }), take(2, S{ S{ 1 }:times(1) })", "0 1 0 2 0 0 0 1 -"},
+        {"take(5, S{ 0, S{ S{ S{ S{ S{ 1 }:times(1) } } } }, 2 })", "0 1 2 0 2"},
         {"take(6, S{ 0, S{ 1, 2, 3 }:count(2) })", "0 1 2 0 3 1"},
         {"take(9, S{ 0, S{ 1, S{ 2, 3 }:all(), 4 }:all():every(2) })", "0 0 1 2 3 4 0 0 1"},
         {"local s = S{ 0, S{ 1, 2 }:times(1) } return take(4, s), take(2, s:reset())", "0 1 0 0 0 1"},

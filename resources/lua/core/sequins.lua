@@ -6,7 +6,8 @@
 local sequins = {}
 local Sequence = {}
 
--- Nested sequences may all be waiting or used up, so the search for a value has to end somewhere.
+-- Nested sequences may all be waiting or used up, so the search for a value has to end somewhere. After this many
+-- skips at any depth, each sequence gives up once it has tried all its items.
 local MAX_SKIPS = 1024
 
 function sequins.is_sequins(value)
@@ -85,27 +86,29 @@ local function transformed(self, value)
 end
 
 --- Returns whether there is a value, the value, and whether the enclosing sequence must come back for more.
-local function draw(self)
+local function draw(self, search)
     local progress = self.progress
     if progress.remaining <= 0 and not begin_run(self) then return false end
 
-    for _ = 1, MAX_SKIPS do
+    for tries = 1, math.maxinteger do
         if not progress.holding then move_on(self) end
 
         local found, value, holding = true, self.data[self.ix], false
-        if is_sequins(value) then found, value, holding = draw(value) end
+        if is_sequins(value) then found, value, holding = draw(value, search) end
         progress.holding = holding
 
         if not holding and (found or self.flow.all) then progress.remaining = progress.remaining - 1 end
         if found then return true, transformed(self, value), progress.remaining > 0 end
-        if progress.remaining <= 0 then break end
+
+        search.skips = search.skips + 1
+        if progress.remaining <= 0 or search.skips >= MAX_SKIPS and tries >= self.length then break end
     end
     return false
 end
 
 --- The next value, or nil when there is none this time.
 function sequins:next()
-    local _, value = draw(self)
+    local _, value = draw(self, { skips = 0 })
     return value
 end
 
