@@ -143,20 +143,22 @@ void PatternBank::setPlaying(MonomePatternState& pattern, bool playing) {
     pattern.nextEventIndex = 0;
 }
 
-std::span<const MonomePatternEvent> PatternBank::advance(MonomePatternState& pattern, double& remainingSeconds) const {
+std::span<const MonomePatternEvent> PatternBank::advance(MonomePatternState& pattern, Allowance& left) const {
     const double start = pattern.playbackPositionSeconds;
-    const double step = std::min(remainingSeconds, pattern.durationSeconds - start);
+    const double step = std::min(left.seconds, pattern.durationSeconds - start);
     const double end = start + step;
-    remainingSeconds -= step;
+    left.seconds -= step;
 
     const auto ahead = eventsOf(pattern).subspan(pattern.nextEventIndex);
-    const std::span due(ahead.begin(), std::ranges::upper_bound(ahead, end + kEventToleranceSeconds, {},
-                                                                &MonomePatternEvent::timeSeconds));
+    const std::span reached(ahead.begin(), std::ranges::upper_bound(ahead, end + kEventToleranceSeconds, {},
+                                                                    &MonomePatternEvent::timeSeconds));
+    const auto due = reached.first(std::min(reached.size(), left.events));
+    left.events -= due.size();
     for (const auto& event : due)
         monomePatternDebugLog("playback_queue tile=", pattern.tile, " ", event.action, " evt=", event.timeSeconds,
                               " start=", start, " end=", end, " cursor=", start);
 
-    const bool wraps = end >= pattern.durationSeconds - kEventToleranceSeconds;
+    const bool wraps = due.size() == reached.size() && end >= pattern.durationSeconds - kEventToleranceSeconds;
     pattern.playbackPositionSeconds = wraps ? 0.0 : end;
     pattern.nextEventIndex = wraps ? 0 : pattern.nextEventIndex + due.size();
     return due;

@@ -45,6 +45,9 @@ public:
     /// The room for recording that a new bank has: over an hour of four events a second.
     static constexpr std::size_t kSpareEvents = 16384;
 
+    /// More than hands can play. A stored pattern may hold any number at one instant, which would stall the audio.
+    static constexpr std::size_t kMaxEventsPerBlock = 256;
+
     /// *Slow*. The patterns are put in time order and made long enough for their events; they do not play.
     explicit PatternBank(const StoredPatterns& stored = {});
 
@@ -60,14 +63,14 @@ public:
                                    double quantumSeconds);
 
     /// Moves every playing pattern on by a block, calling `apply(tile, event)` for each event in it. A pattern stops
-    /// when `canPlay(tile)` is false.
+    /// when `canPlay(tile)` is false. Its events beyond `kMaxEventsPerBlock` come late, but none is lost.
     template <typename CanPlay, typename Apply>
     void processMonomePatternPlayback(double blockSeconds, CanPlay&& canPlay, Apply&& apply) {
         for (auto& pattern : patterns) {
             if (pattern.playing && !canPlay(pattern.tile))
                 setPlaying(pattern, false);
-            for (double remaining = blockSeconds; pattern.playing && remaining > kNegligibleSeconds;)
-                for (const auto& event : advance(pattern, remaining))
+            for (Allowance left{blockSeconds, kMaxEventsPerBlock}; pattern.playing && !left.isSpent();)
+                for (const auto& event : advance(pattern, left))
                     apply(pattern.tile, event);
         }
     }
@@ -83,14 +86,22 @@ public:
 private:
     static constexpr double kNegligibleSeconds = 1e-9;
 
+    /// What a pattern may still play in this block.
+    struct Allowance {
+        double seconds;
+        std::size_t events;
+
+        bool isSpent() const { return !(seconds > kNegligibleSeconds) || events == 0; }
+    };
+
     MonomePatternState& patternOf(int tile);
     std::span<const MonomePatternEvent> eventsOf(const MonomePatternState& pattern) const;
     void setEventCount(MonomePatternState& pattern, std::size_t count);
     void stopRecording(MonomePatternState& pattern, bool keep, double quantumSeconds);
     static void setPlaying(MonomePatternState& pattern, bool playing);
 
-    /// Plays up to the end of the pattern, takes that time off `remainingSeconds`, and returns the events passed.
-    std::span<const MonomePatternEvent> advance(MonomePatternState& pattern, double& remainingSeconds) const;
+    /// Plays up to the end of the pattern, takes that off what is `left`, and returns the events passed.
+    std::span<const MonomePatternEvent> advance(MonomePatternState& pattern, Allowance& left) const;
 
     /// In the order in which their events lie.
     std::vector<MonomePatternState> patterns;

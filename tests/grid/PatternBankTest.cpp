@@ -71,6 +71,22 @@ TEST(PatternBank, PlaysEachEventOncePerPassWhateverTheBlocks) {
     EXPECT_EQ(bank.playingCount(), 0);
 }
 
+TEST(PatternBank, SpreadsACrowdOfEventsOverBlocksAndLosesNone) {
+    constexpr std::size_t perBlock = PatternBank::kMaxEventsPerBlock;
+    StoredPattern crowd;
+    for (std::size_t index = 0; index < 3 * perBlock + 1; ++index)
+        crowd.events.push_back({0.0, note(static_cast<int>(index % 127))});
+    PatternBank bank({{0, crowd}});
+    bank.togglePlayback(0, 0.0, 0.0);
+
+    for (std::size_t block = 0, played = 0; block < 8; ++block) {
+        const auto notes = notesPlayedIn(bank, 0.01);
+        ASSERT_EQ(notes.size(), perBlock);
+        for (const int number : notes)
+            ASSERT_EQ(number, crowd.events[played++ % crowd.events.size()].action.midiNote);
+    }
+}
+
 TEST(PatternBank, TilesRecordSideBySideAndAreReplacedAlone) {
     PatternBank bank({{5, {1.0, {{0.5, note(50)}}}}});
     bank.recordMonomePatternAction(0, note(99), 0.0, 0.0);
