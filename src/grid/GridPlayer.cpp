@@ -37,7 +37,7 @@ std::size_t GridPlayer::dispatchQueuedMonomeEvents(std::span<const MonomeQueuedE
     // The countdown runs by the keys' own times, so a key that came up in time saves the loop however late the block.
     for (std::size_t index = 0; index < events.size(); ++index) {
         assignPage.runCountdown(events[index].timeSeconds);
-        if (!dispatch(events[index], size, nowSeconds))
+        if (index == kMaxKeysPerBlock || !dispatch(events[index], size, nowSeconds))
             return index;
     }
     assignPage.runCountdown(nowSeconds);

@@ -20,9 +20,13 @@ struct Instrument {
 /// allocates.
 class GridPlayer {
 public:
+    /// A flood of keys, or those that piled up while the host sent no audio, must not overrun a block.
+    static constexpr std::size_t kMaxKeysPerBlock = 128;
+
     GridPlayer(const Instrument& toPlay, GridState& gridState, PatternBank& patternBank);
 
-    /// Acts on the keys in order, and returns how many it has dealt with. The rest wait for a new loop's buffer.
+    /// Acts on the keys in order, and returns how many it has dealt with. The rest wait for the next block, or
+    /// for a new loop's buffer.
     std::size_t dispatchQueuedMonomeEvents(std::span<const MonomeQueuedEvent> events, GridSize size, double nowSeconds);
 
     void processMonomePatternPlayback(double blockSeconds);

@@ -29,19 +29,23 @@ public:
     /// Audio thread. The keys that have yet to be dropped. Never waits: should the worker be adding a key just now, the
     /// new ones come with the next block.
     std::span<const MonomeQueuedEvent> pending() {
-        if (taken.empty())
+        if (dropped == taken.size()) {
+            taken.clear();
+            dropped = 0;
             if (const juce::SpinLock::ScopedTryLockType lock(mutex); lock.isLocked())
                 taken.swap(waiting);
-        return taken;
+        }
+        return std::span(taken).subspan(dropped);
     }
 
     /// Audio thread. Drops the first of the pending keys.
-    void drop(std::size_t count) { taken.erase(taken.begin(), taken.begin() + count); }
+    void drop(std::size_t count) { dropped += count; }
 
 private:
     juce::SpinLock mutex;
     std::vector<MonomeQueuedEvent> waiting;
     std::vector<MonomeQueuedEvent> taken;
+    std::size_t dropped = 0;
 };
 
 } // namespace vorn::monome

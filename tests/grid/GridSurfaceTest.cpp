@@ -132,6 +132,18 @@ TEST_F(GridConnection, ANewPerformanceCancelsADeletionButKeepsThePages) {
     EXPECT_TRUE(becomesLit(kRatePage));
 }
 
+TEST_F(GridConnection, AFloodOfKeysIsPlayedInOrderOverSeveralBlocks) {
+    const VoiceHandle loop = addTone(440.0);
+    for (std::size_t count = 0; count < 2 * monome::GridPlayer::kMaxKeysPerBlock; ++count)
+        surface().enqueueMonomeNoteEvent(4, 2, count % 2 == 0);
+    surface().enqueueMonomeNoteEvent(kPlay.x, kPlay.y, true);
+
+    for (const bool playing : {false, false, true, true}) {
+        listen(0.001);
+        EXPECT_EQ(rig->view(loop).snapshot.isPlaying, playing);
+    }
+}
+
 TEST_F(GridConnection, AHugeStoredPatternSurvivesALoadAndASave) {
     const juce::var event = juce::JSON::parse(R"({"timeSeconds": 1.0})");
     juce::var document = juce::JSON::parse(R"({"0": {"events": []}})");
