@@ -14,6 +14,9 @@ constexpr int kLastReceivePort = 59999;
 constexpr int kBindAttempts = 64;
 constexpr int kHighestPort = 65535;
 
+// Any local program can announce grids, and must not be able to fill the host's memory with them.
+constexpr std::size_t kMaxDiscoveredGrids = 64;
+
 constexpr std::chrono::milliseconds kAnswerTimeout{2000};
 constexpr std::chrono::milliseconds kAskInterval{250};
 constexpr int kStopCheckIntervalMs = 4;
@@ -185,8 +188,7 @@ void SerialOscGridRuntime::oscMessageReceived(const ReceivedOscMessage& message)
         peer.pendingKeys.push_back(
             {coordinateOf(message.intAt(0)), coordinateOf(message.intAt(1)), message.intAt(2) != 0});
     } else if (is("/serialosc/device", "ssi")) {
-        peer.discovered[message.textAt(0)] = {message.textAt(0), message.textAt(1), message.intAt(2)};
-        chooseDiscoveredGrid();
+        noteDevice({message.textAt(0), message.textAt(1), message.intAt(2)});
     } else if (is("/serialosc/remove", "s") && !message.textAt(0).empty()) {
         peer.rescanRequested = true;
         peer.discovered.erase(message.textAt(0));
@@ -203,13 +205,17 @@ void SerialOscGridRuntime::oscMessageReceived(const ReceivedOscMessage& message)
     }
 }
 
-void SerialOscGridRuntime::chooseDiscoveredGrid() {
-    for (const auto& [id, device] : peer.discovered) {
-        if (isGridType(device.type) && device.port > 0 && device.port <= kHighestPort) {
-            peer.chosen = device;
-            return;
-        }
-    }
+void SerialOscGridRuntime::noteDevice(const DiscoveredDevice& device) {
+    auto& grids = peer.discovered;
+    if (isGridType(device.type) && device.port > 0 && device.port <= kHighestPort)
+        grids[device.id] = device;
+    else
+        grids.erase(device.id);
+
+    if (grids.size() > kMaxDiscoveredGrids)
+        grids.erase(std::prev(grids.end()));
+    if (!grids.empty())
+        peer.chosen = grids.begin()->second;
 }
 
 std::string SerialOscGridRuntime::normalisedPrefix(std::string prefix) {

@@ -40,7 +40,7 @@ private:
 
     /// All that the daemon and the grid have said since the connection began.
     struct Peer {
-        std::map<std::string, DiscoveredDevice> discovered;
+        std::map<std::string, DiscoveredDevice> discovered; ///< Usable grids only.
         DiscoveredDevice chosen;
         std::vector<PendingKeyEvent> pendingKeys;
         std::string ledPrefix = kDefaultPrefix;
@@ -62,7 +62,7 @@ private:
 
     bool receive(int timeoutMs);
     void oscMessageReceived(const vorn::monome::ReceivedOscMessage& message);
-    void chooseDiscoveredGrid();
+    void noteDevice(const DiscoveredDevice& device);
     static std::string normalisedPrefix(std::string prefix);
 
     int daemonPort;
