@@ -1,6 +1,7 @@
 #include "grid/GridPlayer.h"
 
 #include "grid/PatternDebug.h"
+#include "processor/control/BeatGrid.h"
 
 namespace vorn::monome {
 namespace {
@@ -199,8 +200,7 @@ std::optional<VoiceHandle> GridPlayer::resolvedMonomeLoopHandleForTile(int tile)
 }
 
 double GridPlayer::quantumSeconds() const {
-    const auto controls = instrument.mailbox.published();
-    return patternQuantumSeconds(controls->global.values.lengthQuantizeMode, controls->global.values.lengthQuantizeBpm);
+    return BeatGrid(instrument.mailbox.published()->global.values).quantizeGridSeconds();
 }
 
 } // namespace vorn::monome

@@ -8,22 +8,10 @@
 namespace vorn::monome {
 namespace {
 
-constexpr int kWholeBarMode = 6;
-constexpr double kBarSecondsAtOneBpm = 240.0;
-constexpr double kMinBpm = 1.0;
-constexpr double kMaxBpm = 300.0;
-
 // An event this close to the end of a block belongs to that block.
 constexpr double kEventToleranceSeconds = 1e-6;
 
 } // namespace
-
-double patternQuantumSeconds(int lengthQuantizeMode, double lengthQuantizeBpm) {
-    if (lengthQuantizeMode < 1 || lengthQuantizeMode > kWholeBarMode)
-        return 0.0;
-    const double barSeconds = kBarSecondsAtOneBpm / std::clamp(lengthQuantizeBpm, kMinBpm, kMaxBpm);
-    return std::ldexp(barSeconds, lengthQuantizeMode - kWholeBarMode);
-}
 
 PatternBank::PatternBank(const StoredPatterns& stored) {
     patterns.reserve(kMaxTiles);

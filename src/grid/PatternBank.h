@@ -13,9 +13,6 @@ namespace vorn::monome {
 /// Shorter patterns would be replayed so often in one block as to stall the audio thread.
 inline constexpr double kMinPatternSeconds = 0.001;
 
-/// The step that recorded times snap to, from the global length quantisation; 0 when that is off.
-double patternQuantumSeconds(int lengthQuantizeMode, double lengthQuantizeBpm);
-
 /// A pattern at rest, as files hold it.
 struct StoredPattern {
     double durationSeconds = 0.0;
@@ -39,7 +36,7 @@ struct MonomePatternState {
 };
 
 /// The key patterns of all tiles. Their events share one store, sized up front, so that recording and playback never
-/// allocate. It takes no lock.
+/// allocate. It takes no lock. `quantumSeconds` is the step that recorded times snap to, or 0.
 class PatternBank {
 public:
     /// The room for recording that a new bank has: over an hour of four events a second.

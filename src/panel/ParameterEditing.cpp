@@ -1,8 +1,8 @@
 #include "panel/ParameterEditing.h"
 
 #include "panel/ParameterEdit.h"
-#include "panel/rules/BeatGrid.h"
 #include "panel/rules/Stepping.h"
+#include "processor/control/BeatGrid.h"
 
 namespace vorn::panel {
 namespace {

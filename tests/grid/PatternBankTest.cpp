@@ -1,6 +1,7 @@
 #include "grid/PatternBank.h"
 
 #include "grid/GridDocuments.h"
+#include "processor/control/BeatGrid.h"
 
 #include <gmock/gmock.h>
 
@@ -25,7 +26,7 @@ std::vector<int> notesPlayedIn(PatternBank& bank, double blockSeconds, bool hasL
 
 TEST(PatternBank, TimesRunFromTheFirstActionAndFollowTheQuantisation) {
     struct Case {
-        int quantizeMode;
+        std::uint8_t quantizeMode;
         std::vector<double> played;
         std::optional<double> recordKeyAt;
         std::vector<double> stored;
@@ -40,7 +41,10 @@ TEST(PatternBank, TimesRunFromTheFirstActionAndFollowTheQuantisation) {
         {6, {8.0}, {}, {0.0}, 2.0},
     };
     for (const auto& [mode, played, recordKeyAt, stored, durationSeconds] : cases) {
-        const double quantum = patternQuantumSeconds(mode, 120.0);
+        RuntimeGlobalUiState global;
+        global.lengthQuantizeMode = mode;
+        global.lengthQuantizeBpm = 120.0;
+        const double quantum = BeatGrid(global).quantizeGridSeconds();
         PatternBank bank;
         bank.toggleRecording(1, 5.0, quantum);
         for (const double time : played)

@@ -1,7 +1,7 @@
 #include "panel/rules/Stepping.h"
 
-#include "panel/rules/BeatGrid.h"
 #include "panel/rules/RateSteps.h"
+#include "processor/control/BeatGrid.h"
 
 namespace vorn::panel {
 namespace {

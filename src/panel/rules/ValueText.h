@@ -1,7 +1,7 @@
 #pragma once
 
-#include "panel/rules/BeatGrid.h"
 #include "panel/rules/Ranges.h"
+#include "processor/control/BeatGrid.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,8 +1,8 @@
-#include "panel/rules/BeatGrid.h"
+#include "processor/control/BeatGrid.h"
 
 #include "processor/control/ParameterTable.h"
 
-namespace vorn::panel {
+namespace vorn {
 namespace {
 
 constexpr double kSecondsPerMinute = 60.0;
@@ -31,4 +31,4 @@ double BeatGrid::quantizeResetEverySeconds(double seconds) const {
     return interval <= gridSeconds / 2.0 ? 0.0 : clampNoteResetEverySeconds(quantizeLengthSeconds(interval));
 }
 
-} // namespace vorn::panel
+} // namespace vorn

@@ -2,9 +2,10 @@
 
 #include "processor/control/ControlState.h"
 
-namespace vorn::panel {
+namespace vorn {
 
-/// The fraction of a 4/4 bar to which loop lengths and reset intervals snap while a quantise resolution is set.
+/// The fraction of a 4/4 bar to which loop lengths, reset intervals and the grid's key patterns snap while a
+/// quantise resolution is set.
 class BeatGrid {
 public:
     static constexpr double kLongestLengthSeconds = 600.0;
@@ -28,4 +29,4 @@ private:
     double gridSeconds;
 };
 
-} // namespace vorn::panel
+} // namespace vorn
