@@ -1,6 +1,7 @@
 #include "grid/GridLayout.h"
 
 #include "processor/control/ControlState.h"
+#include "support/Pitch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +12,6 @@ namespace {
 
 constexpr std::array kScale{0, 2, 4, 5, 7, 9, 11};
 constexpr int kLowestNote = 36;
-constexpr int kSemitonesPerOctave = 12;
 constexpr int kStepsPerColumn = 3;
 
 constexpr int kLastRow = kTileSide - 1;

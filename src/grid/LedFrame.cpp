@@ -1,6 +1,7 @@
 #include "grid/LedFrame.h"
 
 #include "grid/device/GridTransport.h"
+#include "support/Pitch.h"
 
 #include <cmath>
 
@@ -13,7 +14,6 @@ constexpr float kGlow = 4.0f / kMaxLedLevel;
 constexpr float kMarkerStep = 3.0f / kMaxLedLevel;
 constexpr float kFaintGlow = 2.0f / kMaxLedLevel;
 
-constexpr int kSemitonesPerOctave = 12;
 constexpr double kBlinksPerSecond = 3.0;
 
 /// Keys outside the grid are dark, and stay so.

@@ -1,6 +1,7 @@
 #include "panel/rules/RateSteps.h"
 
 #include "engine/ParameterRanges.h"
+#include "support/Pitch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +12,6 @@ namespace {
 
 constexpr double kSlowestPitchedRate = 0.125;
 constexpr double kLinearStepsPerUnit = 100.0;
-constexpr int kSemitonesPerOctave = 12;
 
 constexpr int kMajorScaleDegrees[] = {0, 2, 4, 5, 7, 9, 11};
 constexpr int kMinorScaleDegrees[] = {0, 2, 3, 5, 7, 8, 10};

@@ -1,5 +1,7 @@
 #include "engine/voice/heads/NoteHeads.h"
 
+#include "support/Pitch.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -8,7 +10,6 @@ namespace vorn {
 namespace {
 
 constexpr int kUntransposedNote = 60;
-constexpr double kSemitonesPerOctave = 12.0;
 constexpr double kPercent = 100.0;
 
 constexpr std::uint32_t kSeedMultiplier = 747796405;
@@ -53,7 +54,7 @@ void NoteHeads::noteOn(std::uint8_t note, const SubHead& playhead, const LoopBuf
         head = &heads[count++];
         *head = {.note = note,
                  .phase = buffer.wrapToLoopRange(startPhaseForMode(playhead, buffer) + offset),
-                 .rateRatio = std::exp2((note - kUntransposedNote) / kSemitonesPerOctave)};
+                 .rateRatio = std::exp2((note - kUntransposedNote) / double{kSemitonesPerOctave})};
     }
     head->envelope.beginAttack();
 }
