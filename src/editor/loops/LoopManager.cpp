@@ -29,6 +29,7 @@ LoopManager::LoopManager(vorn::Gate& engineGate, vorn::ControlMailbox& controlMa
 void LoopManager::reconcileLoops() {
     timing.beginPass();
     const auto performance = gate.view();
+    const auto controls = mailbox.published();
     std::erase_if(loops, [&](const auto& view) { return !performance->loops.find(view->handle); });
 
     const int side = std::clamp(std::min(getWidth(), getHeight()), 1, kLargestViewSide);
@@ -42,10 +43,12 @@ void LoopManager::reconcileLoops() {
         }
         view->setSize(side, side);
         view->feed(loop);
-        syncPositionFromPanVolume(*view, glides ? loop.snapshot.panCurrent : loop.snapshot.panTarget,
-                                  glides ? loop.snapshot.volumeDbCurrent : loop.snapshot.volumeDbTarget);
+        if (const vorn::LoopControlEntry* entry = controls->loops.find(loop.handle); entry && !glides)
+            syncPositionFromPanVolume(*view, entry->state.params.pan, entry->state.params.volumeDb);
+        else
+            syncPositionFromPanVolume(*view, loop.snapshot.panCurrent, loop.snapshot.volumeDbCurrent);
     }
-    showSelection(mailbox.published()->activeLoop);
+    showSelection(controls->activeLoop);
     timing.endPass(loops.size());
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "panel/rules/DragValue.h"
 #include "processor/control/ControlState.h"
 
 #include <algorithm>
@@ -17,12 +18,7 @@ constexpr double widthOfPan(double pan) {
     return std::clamp((pan + 1.0) / 2.0, 0.0, 1.0);
 }
 
-inline double volumeDbAtHeight(double fraction) {
-    if (fraction <= 0.5)
-        return kMaxLoopVolumeDb * (1.0 - 2.0 * std::max(fraction, 0.0));
-    const double gain = 2.0 * (1.0 - fraction);
-    return gain > 0.0 ? std::max(kSilenceDb, 20.0 * std::log10(gain)) : kSilenceDb;
-}
+using panel::volumeDbAtHeight;
 
 inline double heightOfVolumeDb(double volumeDb) {
     if (std::isnan(volumeDb))

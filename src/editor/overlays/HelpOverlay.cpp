@@ -132,16 +132,17 @@ void HelpOverlay::drawText(juce::Graphics& g) const {
 
     const int rowHeight = std::max(16, juce::roundToInt(26.0f * helpScale));
     const int keysWidth = area.getWidth() / 2;
-    g.setFont(font(24.0f));
+    const juce::Font rowFont = font(24.0f);
     for (const Row& row : kRows) {
         if (area.getHeight() < rowHeight)
             break;
         const juce::Rectangle<int> line = area.removeFromTop(rowHeight).reduced(0, 1);
         g.setColour(look.palette().foreground.withAlpha(alpha));
-        g.drawFittedText(row.keys, line.withWidth(keysWidth).translated(-10, 0), juce::Justification::centredRight, 1);
+        drawWholeLine(g, rowFont, row.keys, line.withWidth(keysWidth).translated(-10, 0),
+                      juce::Justification::centredRight);
         g.setColour(muted);
-        g.drawFittedText(row.description, line.withTrimmedLeft(keysWidth + 2).withTrimmedRight(22),
-                         juce::Justification::centredLeft, 1);
+        drawWholeLine(g, rowFont, row.description, line.withTrimmedLeft(keysWidth + 2),
+                      juce::Justification::centredLeft);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "editor/overlays/PanelPainting.h"
 
+#include "editor/style/Fonts.h"
+
 namespace vorn::ui {
 namespace {
 
@@ -30,7 +32,8 @@ Outline outlineOfCell(const panel::FooterModel& footer, std::optional<panel::Par
     return {footer.isAvailable(*id) ? 0.85f : 0.35f};
 }
 
-void drawCell(juce::Graphics& g, const ThemePalette& palette, const panel::ParameterPanel& parameters, int cell) {
+void drawCell(juce::Graphics& g, const EditorLookAndFeel& look, const panel::ParameterPanel& parameters, int cell) {
+    const ThemePalette palette = look.palette();
     const panel::FooterModel& footer = parameters.footer();
     const panel::CtrlOverlay& overlay = parameters.ctrlOverlay();
     const std::optional<panel::ParameterId> id = overlay.parameterOfCell(cell);
@@ -50,8 +53,9 @@ void drawCell(juce::Graphics& g, const ThemePalette& palette, const panel::Param
     juce::Rectangle<int> text = area.toNearestInt().reduced(6, 5);
     g.setColour(footer.isAvailable(*id) ? palette.foreground.withAlpha(isHighlighted ? 1.0f : 0.92f)
                                         : palette.muted.withAlpha(0.7f));
-    g.drawFittedText(footer.parameterName(*id), text.removeFromTop(text.getHeight() / 2), Justification::centred, 1);
-    g.drawFittedText(footer.parameterValueText(*id, footer.parameterValue(*id)), text, Justification::centred, 1);
+    const juce::Font font = look.font(kTextHeight);
+    drawWholeLine(g, font, footer.parameterName(*id), text.removeFromTop(text.getHeight() / 2), Justification::centred);
+    drawWholeLine(g, font, footer.parameterValueText(*id, footer.parameterValue(*id)), text, Justification::centred);
 }
 
 } // namespace
@@ -61,16 +65,16 @@ void drawFooterText(juce::Graphics& g, const EditorLookAndFeel& look, juce::Rect
     auto layout =
         panel::computeFooterTextLayout(window.getWidth(), window.getHeight(), parameters.footer().footerText());
     g.setColour(look.palette().muted);
-    g.setFont(look.font(kTextHeight));
-    g.drawFittedText(selectedLoopNumber ? "LOOP " + juce::String(*selectedLoopNumber) : "GLOBAL",
-                     layout.leftColumn.removeFromBottom(panel::kFooterLineHeight), Justification::centredLeft, 1);
+    const juce::Font font = look.font(kTextHeight);
+    drawWholeLine(g, font, selectedLoopNumber ? "LOOP " + juce::String(*selectedLoopNumber) : "GLOBAL",
+                  layout.leftColumn.removeFromBottom(panel::kFooterLineHeight), Justification::centredLeft);
 
     // The field for a typed value lies on the last line.
     if (parameters.isInlineEditActive())
         layout.lines.getReference(layout.lines.size() - 1).clear();
     for (int line = layout.lines.size() - 1; line >= 0; --line)
-        g.drawFittedText(layout.lines[line], layout.rightColumn.removeFromBottom(panel::kFooterLineHeight),
-                         Justification::centredRight, 1);
+        drawWholeLine(g, font, layout.lines[line], layout.rightColumn.removeFromBottom(panel::kFooterLineHeight),
+                      Justification::centredRight);
 }
 
 void drawDropStatus(juce::Graphics& g, const EditorLookAndFeel& look, juce::Rectangle<int> window,
@@ -95,9 +99,8 @@ void drawCtrlOverlay(juce::Graphics& g, const EditorLookAndFeel& look, const pan
     const ThemePalette palette = look.palette();
     drawPlate(g, overlay.panelBounds(), 14.0f, palette.overlayFill.withAlpha(0.6f), palette.overlayText.withAlpha(0.7f),
               1.2f);
-    g.setFont(look.font(kTextHeight));
     for (int cell = 0; cell < panel::CtrlOverlay::kCellCount; ++cell)
-        drawCell(g, palette, parameters, cell);
+        drawCell(g, look, parameters, cell);
 }
 
 } // namespace vorn::ui

@@ -11,3 +11,14 @@ juce::Font vorn::ui::makeBoldFont(const juce::Typeface::Ptr& typeface, float hei
     const juce::FontOptions options = typeface ? juce::FontOptions(typeface) : juce::FontOptions();
     return juce::Font(options.withHeight(height)).boldened();
 }
+
+void vorn::ui::drawWholeLine(juce::Graphics& g, const juce::Font& font, const juce::String& text,
+                             juce::Rectangle<int> area, juce::Justification justification) {
+    if (text.isEmpty() || !g.clipRegionIntersects(area))
+        return;
+    constexpr float kUnnoticedSqueeze = 0.85f;
+    const float narrowest = kUnnoticedSqueeze * juce::GlyphArrangement::getStringWidth(font, text);
+    const float room = static_cast<float>(area.getWidth()) / narrowest;
+    g.setFont(room < 1.0f ? font.withHeight(font.getHeight() * room) : font);
+    g.drawFittedText(text, area, justification, 1);
+}

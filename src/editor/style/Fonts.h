@@ -14,4 +14,8 @@ namespace vorn::ui {
 /// Every font of the editor. Without a typeface it is the framework's default.
 juce::Font makeBoldFont(const juce::Typeface::Ptr& typeface, float height);
 
+/// One line of text. Where it is too long it is set smaller, rather than cut short.
+void drawWholeLine(juce::Graphics& g, const juce::Font& font, const juce::String& text, juce::Rectangle<int> area,
+                   juce::Justification justification);
+
 } // namespace vorn::ui

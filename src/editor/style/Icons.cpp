@@ -42,7 +42,9 @@ juce::Path loadSvgPathByOriginalFilename(const juce::String& fileName) {
     if (bytes.empty())
         return noIcon("missing svg resource " + fileName);
 
-    const auto xml = juce::parseXML(juce::String::fromUTF8(bytes.data(), static_cast<int>(bytes.size())));
+    // The framework does not know "currentColor". It would leave the stroke out, and give the inside of the shape.
+    const juce::String text = juce::String::fromUTF8(bytes.data(), static_cast<int>(bytes.size()));
+    const auto xml = juce::parseXML(text.replace("currentColor", "black"));
     if (!xml)
         return noIcon("failed to parse svg xml for " + fileName);
 
