@@ -53,17 +53,20 @@ StandaloneApplication::StandaloneApplication(const ApplicationSettings& settings
 StandaloneApplication::~StandaloneApplication() = default;
 
 void StandaloneApplication::findEditor() {
-    const auto hasAppeared = [this] {
-        const Outcome search = runProgram({"xdotool", "search", "--onlyvisible", "--name", "^VORN$"});
-        window = search.output.substr(0, search.output.find('\n'));
-        return search.succeeded;
-    };
-    require(waitUntil(hasAppeared), "The application opened no window:\n" + log());
-
-    const juce::String geometry = outputOf({"xdotool", "getwindowgeometry", "--shell", window});
+    juce::String geometry;
     const auto value = [&](const char* name) {
         return geometry.fromFirstOccurrenceOf(name, false, false).getIntValue();
     };
+    // The window is on the screen before it has its size.
+    const auto hasAppeared = [&] {
+        geometry =
+            runProgram({"xdotool", "search", "--onlyvisible", "--name", "^VORN$", "getwindowgeometry", "--shell"})
+                .output;
+        return value("WIDTH=") >= kWidth && value("HEIGHT=") >= kHeight;
+    };
+    require(waitUntil(hasAppeared), "The application opened no window:\n" + log());
+
+    window = std::to_string(value("WINDOW="));
     // The title bar and any notice are above the editor, and the frame is as thick below it as at its sides.
     const int frame = (value("WIDTH=") - kWidth) / 2;
     origin = {frame, value("HEIGHT=") - kHeight - frame};
