@@ -5,28 +5,44 @@
 
 #include <gmock/gmock.h>
 
+#include <array>
+#include <thread>
+
 using namespace vorn::test;
 
 namespace {
 
-bool windowIsVisible(const std::string& title) {
-    return runProgram({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}).succeeded;
+/// By the cream of its first theme, which the host's own window does not have.
+bool showsTheEditor(const std::string& title) {
+    const Outcome search = runProgram({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"});
+    const std::string window = search.output.substr(0, search.output.find('\n'));
+    return search.succeeded &&
+           runProgram({"import", "-silent", "-window", window, "-crop", "1x1+30+200", "-depth", "8", "txt:-"})
+                   .output.find("#FBF8CC") != std::string::npos;
 }
 
 } // namespace
 
-TEST(Window, OpensAndClosesInAHostAgainAndAgain) {
-    TestHost host;
-    for (const char* title : {"first", "second"}) {
-        juce::DocumentWindow window(title, juce::Colours::black, 0);
-        auto* editor = host.plugin().createEditorIfNeeded();
+TEST(Window, OpensAndClosesAgainAndAgainInTwoInstancesThatPlay) {
+    std::array<TestHost, 2> hosts;
+    const std::jthread audio([&](const std::stop_token& stop) {
+        while (!stop.stop_requested()) {
+            for (TestHost& host : hosts)
+                host.renderSilence(0.01);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+
+    std::array<std::optional<juce::DocumentWindow>, 2> windows;
+    for (std::size_t round = 0; round < 12; ++round) {
+        const std::string title = "round " + std::to_string(round);
+        auto& window = windows[round % 2].emplace(title, juce::Colours::black, 0);
+        auto* editor = hosts[round % 2].plugin().createEditorIfNeeded();
         ASSERT_NE(editor, nullptr);
         window.setContentOwned(editor, true);
         window.setVisible(true);
 
-        EXPECT_TRUE(pumpMessagesUntil([&] { return windowIsVisible(title); }));
-        EXPECT_FALSE(editor->getBounds().isEmpty());
-        host.renderSilence(0.1);
+        EXPECT_TRUE(pumpMessagesUntil([&] { return showsTheEditor(title); }));
     }
 }
 
