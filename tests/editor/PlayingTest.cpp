@@ -111,10 +111,11 @@ TEST(Playing, AShortHoldCancelsAndAFullOneClearsOrDeletes) {
 TEST(Playing, TheMouseJumpsMixesAndDrivesTheTape) {
     StandaloneApplication app;
     app.evaluate("o.set(1, {seconds = 1})");
-    // Once it has shrunk, a loop of one second is 50 pixels in radius, give or take five.
-    ASSERT_TRUE(colourBecomes(app, kCentre.translated(0, 66), ui::paletteFor(ThemeMode::smile).background));
-    app.click(kCentre.translated(-50, 0));
-    EXPECT_TRUE(app.becomes("math.abs(o.get(1).pos_norm - 0.75) < 0.001"));
+    // Once it has shrunk, a loop of one second is 50 pixels in radius. Until then a click there does nothing.
+    EXPECT_TRUE(waitUntil([&] {
+        app.click(kCentre.translated(-50, 0));
+        return std::abs(app.number("o.get(1).pos_norm") - 0.75) < 0.001;
+    }));
 
     app.drag(kCentre, {630, 190});
     app.click(kPlayButton);

@@ -53,23 +53,22 @@ StandaloneApplication::StandaloneApplication(const ApplicationSettings& settings
 StandaloneApplication::~StandaloneApplication() = default;
 
 void StandaloneApplication::findEditor() {
-    juce::String geometry;
-    const auto value = [&](const char* name) {
-        return geometry.fromFirstOccurrenceOf(name, false, false).getIntValue();
-    };
-    // The window is on the screen before it has its size.
-    const auto hasAppeared = [&] {
-        geometry =
-            runProgram({"xdotool", "search", "--onlyvisible", "--name", "^VORN$", "getwindowgeometry", "--shell"})
-                .output;
-        return value("WIDTH=") >= kWidth && value("HEIGHT=") >= kHeight;
+    // The window is on the screen a moment before it has its size.
+    const auto hasAppeared = [this] {
+        const Outcome search = runProgram({"xdotool", "search", "--onlyvisible", "--name", "^VORN$"});
+        if (!search.succeeded)
+            return false;
+        window = search.output.substr(0, search.output.find('\n'));
+        const juce::String geometry = outputOf({"xdotool", "getwindowgeometry", "--shell", window});
+        const auto value = [&](const char* name) {
+            return geometry.fromFirstOccurrenceOf(name, false, false).getIntValue();
+        };
+        // The title bar and any notice are above the editor, and the frame is as thick below it as at its sides.
+        const int frame = (value("WIDTH=") - kWidth) / 2;
+        origin = {frame, value("HEIGHT=") - kHeight - frame};
+        return origin.x >= 0 && origin.y >= 0;
     };
     require(waitUntil(hasAppeared), "The application opened no window:\n" + log());
-
-    window = std::to_string(value("WINDOW="));
-    // The title bar and any notice are above the editor, and the frame is as thick below it as at its sides.
-    const int frame = (value("WIDTH=") - kWidth) / 2;
-    origin = {frame, value("HEIGHT=") - kHeight - frame};
 }
 
 void StandaloneApplication::focus() {
@@ -80,7 +79,7 @@ void StandaloneApplication::focus() {
 
 void StandaloneApplication::xdotool(const std::string& words) const {
     std::vector<std::string> command = {"xdotool"};
-    for (const juce::String& word : juce::StringArray::fromTokens(juce::String(words), false))
+    for (const juce::String& word : juce::StringArray::fromTokens(juce::String(words).trim(), false))
         command.push_back(word.toStdString());
     outputOf(command);
 }
