@@ -38,6 +38,7 @@ VORNEditor::VORNEditor(VORNProcessor& owner)
     setLookAndFeel(&look);
     setOpaque(true);
     setWantsKeyboardFocus(true);
+    tooltipWindow.setOpaque(false); // Its corners are round.
 
     addAndMakeVisible(loopManager);
     addChildComponent(header);

@@ -16,10 +16,11 @@ struct Keys : testing::Test {
         return keys.keyPressed({keyCode, modifiers, static_cast<juce::juce_wchar>(keyCode < 128 ? keyCode : 0)});
     }
 
-    /// As a keyboard does it, repeating the key all the while.
+    /// As X11 does it, which repeats a key by letting go of it for an instant.
     void hold(int keyCode, double seconds) {
-        keyDown = keyCode;
         for (double held = 0.0; held < seconds; held += 0.03) {
+            setKeyDown(0);
+            setKeyDown(keyCode);
             tap(keyCode);
             rig.advanceClock(0.03);
             keys.updateActionFeedbackHold();
@@ -27,7 +28,13 @@ struct Keys : testing::Test {
     }
 
     void release() {
-        keyDown = 0;
+        setKeyDown(0);
+        rig.advanceClock(0.6);
+        keys.updateActionFeedbackHold();
+    }
+
+    void setKeyDown(int keyCode) {
+        keyDown = keyCode;
         keys.updateActionFeedbackHold();
     }
 

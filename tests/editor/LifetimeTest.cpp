@@ -105,11 +105,12 @@ TEST_F(EditorLifetime, AKeyLetGoInAnotherWindowCancelsItsHold) {
     EditorRig other;
     ASSERT_TRUE(showOnScreen(other.editor()));
     other.editor().loops().setSelectedLoop({});
-    EXPECT_TRUE(pumpMessagesUntil([&] { return !rig.editor().ring().hold(); }));
     xdotool("keyup", "Delete");
 
-    rig.advanceClock(2.0);
-    pumpTimers();
+    EXPECT_TRUE(pumpMessagesUntil([&] {
+        rig.advanceClock(0.1);
+        return !rig.editor().ring().hold();
+    }));
     EXPECT_EQ(rig->getLoopHandles().size(), 1u);
 }
 

@@ -11,6 +11,10 @@ namespace {
 constexpr double kHoldSeconds = 1.0;
 constexpr double kCompleteAtProgress = 0.9999;
 
+// X11 repeats a key by releasing and pressing it, and the framework hides the release only when the press is already
+// waiting behind it. No finger comes back this soon.
+constexpr double kRepeatGapSeconds = 0.03;
+
 struct HoldSpec {
     std::array<int, 2> keyCodes;
     const char* topWord;
@@ -43,16 +47,14 @@ void HoldToConfirm::press(Action action, double nowSeconds) {
         return;
     held = action;
     confirmed = false;
+    releasedAtSeconds.reset();
     startSeconds = nowSeconds;
     ring.startHold(wordsOf(action.kind));
 }
 
 std::optional<HoldToConfirm::Action> HoldToConfirm::update(double nowSeconds) {
-    if (held.kind != ActionHoldKind::None && std::ranges::none_of(specOf(held.kind).keyCodes, isKeyDown)) {
-        held = {};
-        ring.endHold();
-    }
-    if (!isActive())
+    followKey(nowSeconds);
+    if (!isActive() || releasedAtSeconds)
         return std::nullopt;
 
     const double progress = (nowSeconds - startSeconds) / kHoldSeconds;
@@ -62,6 +64,17 @@ std::optional<HoldToConfirm::Action> HoldToConfirm::update(double nowSeconds) {
     confirmed = true;
     ring.endHold();
     return held;
+}
+
+void HoldToConfirm::followKey(double nowSeconds) {
+    if (releasedAtSeconds && nowSeconds - *releasedAtSeconds > kRepeatGapSeconds) {
+        held = {};
+        ring.endHold();
+    }
+    if (held.kind == ActionHoldKind::None || std::ranges::any_of(specOf(held.kind).keyCodes, isKeyDown))
+        releasedAtSeconds.reset();
+    else if (!releasedAtSeconds)
+        releasedAtSeconds = nowSeconds;
 }
 
 } // namespace vorn::ui

@@ -44,10 +44,13 @@ public:
     bool isActive() const { return held.kind != ActionHoldKind::None && !confirmed; }
 
 private:
+    void followKey(double nowSeconds);
+
     ActionRingFeedback& ring;
     const IsKeyDown isKeyDown;
     Action held;
     double startSeconds = 0.0;
+    std::optional<double> releasedAtSeconds;
     bool confirmed = false;
 };
 
