@@ -139,6 +139,7 @@ void VORNEditor::timerCallback() {
         ui::WindowSetup::reportFirstTick(*this);
 
     const double nowSeconds = instrument.clock()();
+    setup.restoreLostWindowSize(*this);
     takeUnclaimedKeyboardFocus();
     animateActionRing(nowSeconds);
     header.refresh(instrument.grid().getConnectionState());

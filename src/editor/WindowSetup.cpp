@@ -73,6 +73,17 @@ WindowSetup::WindowSetup(bool standalone)
     hideControls = juce::SystemStats::getEnvironmentVariable("HIDE_CONTROLS", {}) == "1";
 }
 
+void WindowSetup::restoreLostWindowSize(juce::Component& editor) const {
+    const juce::Rectangle<int> kFrameworksFirstSize(128, 128);
+    juce::Component& window = *editor.getTopLevelComponent();
+    if (!isStandalone || window.getLocalBounds() != kFrameworksFirstSize)
+        return;
+    const juce::Rectangle<int> needed = window.getLocalArea(&editor, editor.getLocalBounds());
+    const int frame = needed.getX();
+    if (!kFrameworksFirstSize.contains(needed))
+        window.centreWithSize(needed.getRight() + frame, needed.getBottom() + frame);
+}
+
 void WindowSetup::reportConstruction(const juce::Component& editor, float textScale) const {
     if (!isDebugSwitchOn(kDebugSwitch))
         return;

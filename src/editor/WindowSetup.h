@@ -16,6 +16,10 @@ struct WindowSetup {
     void reportConstruction(const juce::Component& editor, float textScale) const;
     static void reportFirstTick(const juce::Component& editor);
 
+    /// Under a slow window manager, the framework can take the size that it first gave the application's window for
+    /// the user's choice, and leave all but a corner of the editor cut off. This gives the window its size back.
+    void restoreLostWindowSize(juce::Component& editor) const;
+
     bool isStandalone;
     float uiScale;
     int width;

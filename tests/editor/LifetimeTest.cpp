@@ -143,3 +143,14 @@ TEST_F(EditorLifetime, ClosingDropsAValueThatIsBeingTyped) {
     pumpTimers();
     EXPECT_EQ(rig.params(rig.loop()).volumeDb, 0.0);
 }
+
+TEST(WindowSetup, GivesTheApplicationsWindowItsSizeBack) {
+    juce::Component window, editor;
+    window.addChildComponent(editor);
+    editor.setBounds(4, 60, 840, 760);
+    for (const auto& [side, width, height] : {std::tuple{128, 848, 824}, {500, 500, 500}}) {
+        window.setSize(side, side);
+        ui::WindowSetup(true).restoreLostWindowSize(editor);
+        EXPECT_EQ(window.getLocalBounds(), juce::Rectangle(width, height));
+    }
+}

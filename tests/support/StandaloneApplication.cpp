@@ -68,7 +68,8 @@ void StandaloneApplication::findEditor() {
         origin = {frame, value("HEIGHT=") - kHeight - frame};
         return origin.x >= 0 && origin.y >= 0;
     };
-    require(waitUntil(hasAppeared), "The application opened no window:\n" + log());
+    const bool appeared = waitUntil(hasAppeared);
+    require(appeared, "The application opened no window of the editor's size:\n" + log());
 }
 
 void StandaloneApplication::focus() {
