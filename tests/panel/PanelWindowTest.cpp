@@ -1,0 +1,131 @@
+#include "panel/FooterLayout.h"
+#include "state/SettingsDirectory.h"
+#include "support/ProcessorRig.h"
+#include "support/StandaloneApplication.h"
+#include "support/WaitUntil.h"
+
+#include <gtest/gtest.h>
+
+namespace vorn::test {
+namespace {
+
+using Id = control::ParameterId;
+using Application = StandaloneApplication;
+
+constexpr Application::Point kEmptyPlace{60, 150};
+constexpr Application::Point kOverlayMargin{56, 380};
+constexpr Application::Point kOverlayReverbCell{717, 201};
+constexpr Application::Point kOverlayReverbGlow{775, 201};
+constexpr Application::Point kDialogSaveButton{548, 475};
+constexpr Application::Point kDialogFirstFile{100, 76};
+
+/// The stand-alone application, played with real events. It opens with the flute in loop 1, which is selected.
+struct PanelInWindow : testing::Test {
+    /// Does something that makes a part of the window come or go, and waits until it has at that pixel.
+    template <typename Action>
+    void changePixel(Application::Point pixel, Action action) {
+        const auto colour = [&] { return app.screenshot().getPixelAt(pixel.x, pixel.y); };
+        const juce::Colour before = colour();
+        action();
+        ASSERT_TRUE(waitUntil([&] { return colour() != before; }));
+    }
+
+    void typeValue(const std::string& text, const std::string& closingKey) {
+        const auto line = panel::computeFooterTextLayout(Application::kWidth, Application::kHeight).valueLineBounds;
+        const Application::Point outline = panel::inlineValueEditorBounds(line).getTopLeft();
+        changePixel(outline, [&] { app.doubleClick(line.getCentre()); });
+        app.screenshot("inline-field");
+        app.type(text);
+        changePixel(outline, [&] { app.press(closingKey); });
+    }
+
+    template <typename Condition>
+    void holdUntil(const std::string& key, Condition done) {
+        app.keyDown(key);
+        const bool happened = waitUntil(done);
+        app.keyUp(key);
+        ASSERT_TRUE(happened) << app.log();
+    }
+
+    /// Holds the key until the dialog shows, and clicks there until it has gone.
+    void clickInDialog(const std::string& key, const std::string& title, Application::Point place) {
+        const auto isOpen = [&] {
+            return runProgram({"xdotool", "search", "--onlyvisible", "--name", title}).succeeded;
+        };
+        holdUntil(key, isOpen);
+        ASSERT_TRUE(waitUntil([&] {
+            runProgram({"xdotool", "search", "--onlyvisible", "--name", title, "mousemove", "--window", "%1",
+                        std::to_string(place.x), std::to_string(place.y), "click", "--repeat", "2", "--delay", "10",
+                        "1"});
+            return waitUntil([&] { return !isOpen(); }, std::chrono::seconds(3));
+        }));
+        app.focus();
+    }
+
+    /// Closes the application, and puts what it saved into `saved`.
+    void quitAndRestore() {
+        ASSERT_EQ(app.quit(), 0);
+        const juce::MemoryBlock state = Application::savedState();
+        saved->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+    }
+
+    // With no programs to find, the dialogs are JUCE's own on every desktop.
+    Application app{{.environment = {"PATH="}}};
+    ProcessorRig saved;
+};
+
+TEST_F(PanelInWindow, ParametersAreChosenSteppedTypedAndModulated) {
+    app.press("Down Right Right");
+    typeValue("-0.5", "Return");
+    typeValue("3", "Escape");
+    app.press("Left Up l");
+
+    app.moveTo(kOverlayMargin);
+    changePixel(kOverlayMargin, [&] { app.keyDown("ctrl"); });
+    changePixel(kOverlayReverbGlow, [&] { app.moveTo(kOverlayReverbCell); });
+    app.screenshot("ctrl-overlay");
+    changePixel(kOverlayMargin, [&] { app.keyUp("ctrl"); });
+    app.drag(kEmptyPlace, {kEmptyPlace.x, Application::kHeight / 4});
+    app.press("l");
+    app.evaluate("#o.list()");
+    app.screenshot("footer");
+
+    ASSERT_NO_FATAL_FAILURE(quitAndRestore());
+    const RuntimeLoopControlState loop = saved->mailbox().getRuntimeLoopControlState(saved.loop()).value();
+    EXPECT_EQ(loop.params.volumeDb, -1.0);
+    EXPECT_TRUE(loop.lfos[Id::Pan].enabled);
+    EXPECT_NEAR(loop.lfos[Id::Pan].max, 0.25, 1e-9);
+    EXPECT_EQ(loop.params.playbackRate, -0.5);
+    EXPECT_NEAR(loop.params.sendBus1, 0.75, 0.01);
+}
+
+TEST_F(PanelInWindow, ASavedPresetIsAppliedAfterCyclingAwayAndBack) {
+    app.press("n Down");
+    holdUntil("z", [] { return getSettingsDirectory().getChildFile("presets.json").exists(); });
+    app.doubleClick(kEmptyPlace);
+    app.press("Up");
+    ASSERT_TRUE(app.becomes("#o.list() == 1"));
+    app.press("Down");
+    ASSERT_TRUE(app.becomes("#o.list() == 2"));
+
+    ASSERT_NO_FATAL_FAILURE(quitAndRestore());
+    EXPECT_EQ(saved.params(saved.loop(2)).volumeDb, -1.0);
+}
+
+TEST_F(PanelInWindow, AnArchiveIsSavedAndLoadedThroughTheDialogs) {
+    const juce::File documents = juce::File::getSpecialLocation(juce::File::userDocumentsDirectory);
+    app.press("Down");
+    ASSERT_NO_FATAL_FAILURE(clickInDialog("o", "Save Session Archive", kDialogSaveButton));
+    ASSERT_TRUE(waitUntil([&] { return documents.getNumberOfChildFiles(juce::File::findFiles, "vorn_*.zip") == 1; }));
+
+    app.press("Down n");
+    ASSERT_TRUE(app.becomes("#o.list() == 2"));
+    ASSERT_NO_FATAL_FAILURE(clickInDialog("i", "Load Session Archive", kDialogFirstFile));
+    ASSERT_TRUE(app.becomes("#o.list() == 1"));
+
+    ASSERT_NO_FATAL_FAILURE(quitAndRestore());
+    EXPECT_EQ(saved.params(saved.loop()).volumeDb, -1.0);
+}
+
+} // namespace
+} // namespace vorn::test
