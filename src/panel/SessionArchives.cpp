@@ -39,6 +39,10 @@ juce::File documentsFolder() {
     return juce::File::getSpecialLocation(juce::File::userDocumentsDirectory);
 }
 
+juce::File withArchiveExtension(const juce::File& file) {
+    return file.hasFileExtension(kExtension) ? file : file.withFileExtension(kExtension);
+}
+
 bool hasGlobal(const juce::var& json, ParameterId id) {
     return json.hasProperty(globalParameterSpec(id).keys.archive);
 }
@@ -79,9 +83,7 @@ SessionArchives::SessionArchives(Gate& engineGate, ControlMailbox& controlMailbo
 SessionArchives::~SessionArchives() = default;
 
 void SessionArchives::promptSaveSessionArchive() {
-    saveArchiveChooser = std::make_unique<juce::FileChooser>("Save Session Archive",
-                                                             proposedFile(juce::Time::getCurrentTime()), kFilePattern);
-    launch(saveArchiveChooser, Browser::saveMode | Browser::warnAboutOverwriting, &SessionArchives::save);
+    promptSaveAs(proposedFile(juce::Time::getCurrentTime()));
 }
 
 void SessionArchives::promptLoadSessionArchive() {
@@ -94,9 +96,8 @@ void SessionArchives::save(const juce::File& chosen) {
     // The archive's writer describes each loop by its own parameters, so no loop objects are handed to it.
     const SessionArchiveSaveRequest request{.globalState = buildGlobalState(),
                                             .selectedLoopKey = selected ? loopKey(*selected) : 0};
-    const juce::File file = chosen.hasFileExtension(kExtension) ? chosen : chosen.withFileExtension(kExtension);
     juce::String error;
-    const bool saved = saveSessionArchive(gate, file, request, error);
+    const bool saved = saveSessionArchive(gate, withArchiveExtension(chosen), request, error);
     if (!saved)
         log("save failed: " + (error.isEmpty() ? "Failed to save session archive." : error));
     owner.showActionFeedbackResult("saving", "session", saved ? Outcome::Success : Outcome::Failure);
@@ -126,6 +127,19 @@ void SessionArchives::load(const juce::File& archive) {
 juce::File SessionArchives::proposedFile(juce::Time time) const {
     return documentsFolder().getChildFile(time.formatted(isStandalone ? "vorn_%Y%m%d_%H%M%S" : "vorn-%y%m%d%H%M%S") +
                                           kExtension);
+}
+
+void SessionArchives::promptSaveAs(const juce::File& proposed) {
+    saveArchiveChooser = std::make_unique<juce::FileChooser>("Save Session Archive", proposed, kFilePattern);
+    launch(saveArchiveChooser, Browser::saveMode | Browser::warnAboutOverwriting, &SessionArchives::saveOrAskAgain);
+}
+
+void SessionArchives::saveOrAskAgain(const juce::File& chosen) {
+    // The dialog warns of overwriting only the very name that was typed.
+    if (const juce::File file = withArchiveExtension(chosen); file != chosen && file.exists())
+        promptSaveAs(file);
+    else
+        save(chosen);
 }
 
 void SessionArchives::launch(std::unique_ptr<juce::FileChooser>& chooser, int flags,

@@ -37,6 +37,8 @@ public:
     juce::File proposedFile(juce::Time time) const;
 
 private:
+    void promptSaveAs(const juce::File& proposed);
+    void saveOrAskAgain(const juce::File& chosen);
     void launch(std::unique_ptr<juce::FileChooser>& chooser, int flags,
                 void (SessionArchives::*action)(const juce::File&));
     juce::var buildGlobalState() const;

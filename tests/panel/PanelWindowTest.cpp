@@ -16,8 +16,7 @@ constexpr Application::Point kEmptyPlace{60, 150};
 constexpr Application::Point kOverlayMargin{56, 380};
 constexpr Application::Point kOverlayReverbCell{717, 201};
 constexpr Application::Point kOverlayReverbGlow{775, 201};
-constexpr Application::Point kDialogSaveButton{548, 475};
-constexpr Application::Point kDialogFirstFile{100, 76};
+constexpr Application::Point kDialogFileName{500, 437};
 
 /// The stand-alone application, played with real events. It opens with the flute in loop 1, which is selected.
 struct PanelInWindow : testing::Test {
@@ -47,19 +46,26 @@ struct PanelInWindow : testing::Test {
         ASSERT_TRUE(happened) << app.log();
     }
 
-    /// Holds the key until the dialog shows, and clicks there until it has gone.
-    void clickInDialog(const std::string& key, const std::string& title, Application::Point place) {
-        const auto isOpen = [&] {
-            return runProgram({"xdotool", "search", "--onlyvisible", "--name", title}).succeeded;
-        };
-        holdUntil(key, isOpen);
-        ASSERT_TRUE(waitUntil([&] {
-            runProgram({"xdotool", "search", "--onlyvisible", "--name", title, "mousemove", "--window", "%1",
-                        std::to_string(place.x), std::to_string(place.y), "click", "--repeat", "2", "--delay", "10",
-                        "1"});
-            return waitUntil([&] { return !isOpen(); }, std::chrono::seconds(3));
-        }));
-        app.focus();
+    /// The X window of the file dialog that is open; empty when none is.
+    static std::string dialog() {
+        const Outcome search = runProgram({"xdotool", "search", "--onlyvisible", "--name", "Session Archive$"});
+        return search.succeeded ? search.output.substr(0, search.output.find('\n')) : "";
+    }
+
+    static void clickInDialog(Application::Point place) {
+        runProgram({"xdotool", "mousemove", "--window", dialog(), std::to_string(place.x), std::to_string(place.y),
+                    "click", "1"});
+    }
+
+    /// Enters a name in the folder that the dialog shows, and waits for that dialog to go.
+    void chooseFile(const std::string& name) {
+        const std::string asking = dialog();
+        app.evaluate("#o.list()"); // Answered once the dialog has been laid out.
+        clickInDialog(kDialogFileName);
+        app.press("ctrl+a");
+        app.type(name);
+        app.press("Return");
+        ASSERT_TRUE(waitUntil([&] { return dialog() != asking; }));
     }
 
     /// Closes the application, and puts what it saved into `saved`.
@@ -114,13 +120,23 @@ TEST_F(PanelInWindow, ASavedPresetIsAppliedAfterCyclingAwayAndBack) {
 
 TEST_F(PanelInWindow, AnArchiveIsSavedAndLoadedThroughTheDialogs) {
     const juce::File documents = juce::File::getSpecialLocation(juce::File::userDocumentsDirectory);
-    app.press("Down");
-    ASSERT_NO_FATAL_FAILURE(clickInDialog("o", "Save Session Archive", kDialogSaveButton));
-    ASSERT_TRUE(waitUntil([&] { return documents.getNumberOfChildFiles(juce::File::findFiles, "vorn_*.zip") == 1; }));
+    const juce::File earlier = documents.getChildFile("earlier.zip");
+    ASSERT_TRUE(earlier.create());
+    const auto dialogShows = [] { return !dialog().empty(); };
 
+    app.press("Down");
+    holdUntil("o", dialogShows);
+    ASSERT_NO_FATAL_FAILURE(chooseFile("earlier")); // It would overwrite without a warning, so the dialog comes back.
+    ASSERT_TRUE(waitUntil(dialogShows));
+    ASSERT_NO_FATAL_FAILURE(chooseFile("set"));
+    ASSERT_TRUE(waitUntil([&] { return documents.getChildFile("set.zip").exists(); }));
+    EXPECT_EQ(earlier.getSize(), 0);
+
+    app.focus();
     app.press("Down n");
     ASSERT_TRUE(app.becomes("#o.list() == 2"));
-    ASSERT_NO_FATAL_FAILURE(clickInDialog("i", "Load Session Archive", kDialogFirstFile));
+    holdUntil("i", dialogShows);
+    ASSERT_NO_FATAL_FAILURE(chooseFile("set.zip"));
     ASSERT_TRUE(app.becomes("#o.list() == 1"));
 
     ASSERT_NO_FATAL_FAILURE(quitAndRestore());
