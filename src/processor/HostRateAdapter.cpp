@@ -74,7 +74,7 @@ public:
           hostInput(static_cast<std::size_t>(maxHostFrames())) {
         const int mostOver = hostRateHz / kEngineRateHz + 2;
         for (auto& channel : hostOutput)
-            channel.resize(static_cast<std::size_t>(maxHostFrames() + mostOver + 1));
+            channel.resize(static_cast<std::size_t>(maxHostFrames()) + mostOver + 1);
     }
 
     int maxHostFrames() const {

@@ -145,7 +145,8 @@ void FooterWaveform::drawBars(juce::Graphics& g, juce::Rectangle<int> area) cons
         const auto first = static_cast<std::size_t>(pointAt(x));
         const auto last = static_cast<std::size_t>(std::ceil(pointAt(x + 1)));
         const float reach = halfHeight * peakOf(std::span(preview.samples).subspan(first, last - first + 1));
-        g.fillRect(static_cast<float>(area.getX() + x - barWidth / 2), static_cast<float>(area.getCentreY()) - reach,
+        const int left = area.getX() + x - barWidth / 2;
+        g.fillRect(static_cast<float>(left), static_cast<float>(area.getCentreY()) - reach,
                    static_cast<float>(barWidth), 2.0f * reach);
     }
 }
