@@ -2,9 +2,9 @@
 
 #include "editor/VORNEditor.h"
 #include "grid/GridSurface.h"
-#include "processor/FirstRunSample.h"
 #include "script/plugin/RuntimeConfig.h"
 #include "script/plugin/ZelkRuntimeHost.h"
+#include "state/FirstRunSample.h"
 #include "state/HostState.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "processor/FirstRunSample.h"
+#include "state/FirstRunSample.h"
 
 #include "resources/BinaryData.h"
 #include "state/AtomicFile.h"
