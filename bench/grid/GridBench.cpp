@@ -29,7 +29,7 @@ void gridLedFrame(benchmark::State& state) {
         rig->grid().fillMonomeEnvelopeGrid(kSize.cols, kSize.rows, values);
         canvas.render(values, 0.016f);
     });
-    report("grid: a 16x16 LED frame, 16 loops and 20 ripples", seconds * 1e3, "ms", atMost(0.2));
+    report("Grid: a 16x16 LED frame, 16 loops and 20 ripples", seconds * 1e3, "ms", atMost(0.2));
 }
 
 void gridStepWithoutAGrid(benchmark::State& state) {
@@ -37,7 +37,7 @@ void gridStepWithoutAGrid(benchmark::State& state) {
     test::ProcessorRig rig;
     const auto hold = rig->gate().hold();
     const double seconds = secondsPerIteration(state, [&] { rig->grid().processBlock(0.0, 0.001); });
-    report("grid: its share of a block while no key is played", seconds * 1e9, "ns");
+    report("Grid: its share of a block while no key is played", seconds * 1e9, "ns");
 }
 
 /// The instance is destroyed while its worker is waiting for the daemon, as in a host's plug-in scan.
@@ -47,7 +47,7 @@ void gridInstanceWithoutADaemon(benchmark::State& state) {
         const auto instance = std::make_unique<VORNProcessor>();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     });
-    report("grid: an instance created and destroyed, with no daemon", seconds * 1e3, "ms", atMost(250.0));
+    report("Grid: an instance created and destroyed, with no daemon", seconds * 1e3, "ms", atMost(250.0));
 }
 
 BENCHMARK(gridLedFrame);

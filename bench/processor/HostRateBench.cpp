@@ -20,7 +20,7 @@ void hostRateConversion(benchmark::State& state) {
         });
     });
 
-    const auto label = "Host at " + std::to_string(state.range(0)) + " Hz: ";
+    const auto label = "Callback: host at " + std::to_string(state.range(0)) + " Hz, ";
     vorn::bench::report(label + "rate conversion", 100.0 * seconds * rate / kBlockFrames, "% of a core");
     vorn::bench::report(label + "latency", 1000.0 * adapter.latencyHostFrames() / rate, "ms", vorn::bench::atMost(2.0));
 }

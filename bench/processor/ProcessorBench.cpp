@@ -47,7 +47,7 @@ void callback(benchmark::State& state) {
     const juce::ScopedJuceInitialiser_GUI juce;
     ProcessorRig rig;
     playSixteenLoops(rig);
-    report("callback over the engine alone, 16 loops", callbackOverEngine(state, rig), "%", atMost(15.0));
+    report("Callback: cost beyond the engine's, 16 loops", callbackOverEngine(state, rig), "%", atMost(15.0));
 }
 BENCHMARK(callback)->Iterations(100);
 
@@ -60,7 +60,7 @@ void callbackWithLfos(benchmark::State& state) {
             record.lfos[control::ParameterId::Pan] = {true, true, -1.0, 1.0, 3.0};
         });
     const double seconds = secondsPerIteration(state, [&] { rig.renderBlock(kBlockFrames); });
-    report("callback with an LFO on each of 16 loops", seconds * 1e9 / (kMaxLoops * kBlockFrames), "ns/loop-frame");
+    report("Callback: with an LFO on each of 16 loops", seconds * 1e9 / (kMaxLoops * kBlockFrames), "ns/loop-frame");
 }
 BENCHMARK(callbackWithLfos);
 
@@ -105,7 +105,7 @@ void gate(benchmark::State& state) {
             loops.deleteLoop(created);
             loops.deleteLoop(copy);
         }));
-    report("longest hold of the gate: create, duplicate, clear, delete", median(holds) * 1e6, "us", atMost(50.0));
+    report("Loops: longest gate hold in create, duplicate, clear, delete", median(holds) * 1e6, "us", atMost(50.0));
 }
 BENCHMARK(gate)->Iterations(25);
 
@@ -117,7 +117,7 @@ void memoryPerLoop(benchmark::State& state) {
         rig->loops().createLoop();
     const double bufferBytes = 2.0 * sizeof(double) * kDefaultLoopBufferFrames;
     const double bytesPerLoop = (residentBytes() - before) / static_cast<double>(state.iterations());
-    report("memory of a loop beyond its buffer", 100.0 * (bytesPerLoop / bufferBytes - 1.0), "%", atMost(5.0));
+    report("Loops: memory of one beyond its buffer", 100.0 * (bytesPerLoop / bufferBytes - 1.0), "%", atMost(5.0));
 }
 BENCHMARK(memoryPerLoop)->Iterations(kMaxLoops - 1);
 

@@ -62,8 +62,8 @@ void setALoopFromAScript(benchmark::State& state) {
             end
             print(percentile(microseconds, 0.5), percentile(microseconds, 0.99))
         )");
-        report("o.set on the plug-in, median", median, "us");
-        report("o.set on the plug-in, 99th percentile", slow, "us");
+        report("Scripts: o.set on the plug-in, median", median, "us");
+        report("Scripts: o.set on the plug-in, 99th percentile", slow, "us");
     }
 }
 BENCHMARK(setALoopFromAScript)->Iterations(1);
@@ -81,8 +81,8 @@ void wakeOnTheBeat(benchmark::State& state) {
                 print(percentile(milliseconds, 0.5), percentile(milliseconds, 0.99))
             end)
         )");
-        report("clock.sync lateness, median", median, "ms", atMost(3.0));
-        report("clock.sync lateness, 99th percentile", slow, "ms");
+        report("Scripts: clock.sync lateness, median", median, "ms", atMost(3.0));
+        report("Scripts: clock.sync lateness, 99th percentile", slow, "ms");
     }
 }
 BENCHMARK(wakeOnTheBeat)->Iterations(1);
@@ -93,7 +93,7 @@ void shutDownARunawayScript(benchmark::State& state) {
         session->measure("print(0, 0) while true do pcall(function() while true do end end) end");
         const double startMs = juce::Time::getMillisecondCounterHiRes();
         session.reset();
-        report("Shutdown under a runaway script", juce::Time::getMillisecondCounterHiRes() - startMs, "ms",
+        report("Scripts: shutdown under a runaway script", juce::Time::getMillisecondCounterHiRes() - startMs, "ms",
                atMost(1000.0));
     }
 }

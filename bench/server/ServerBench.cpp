@@ -26,7 +26,7 @@ void oneLineRun(benchmark::State& state) {
     }
 
     std::ranges::sort(roundTripsMs);
-    report("Live coding: round trip of a one-line run, median", roundTripsMs[roundTripsMs.size() / 2], "ms", atMost(3));
+    report("Scripts: round trip of a one-line run, median", roundTripsMs[roundTripsMs.size() / 2], "ms", atMost(3));
 }
 BENCHMARK(oneLineRun)->Iterations(kRuns);
 

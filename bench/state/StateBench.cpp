@@ -65,11 +65,11 @@ void hostState(benchmark::State& state) {
         saveRatios.push_back(saves.back() / plainSave);
         restoreRatios.push_back(restores.back() / plainRestore);
     }
-    report("saving the state of 16 loops", median(saves) * 1e3, "ms");
-    report("  against a plain conversion", median(saveRatios), "x", atMost(3.0));
-    report("  its memory beyond the state itself", 100.0 * memoryOverChunk, "%", atMost(10.0));
-    report("restoring the state of 16 loops", median(restores) * 1e3, "ms");
-    report("  against a plain conversion back", median(restoreRatios), "x", atMost(3.0));
+    report("Project: saving 16 full loops", median(saves) * 1e3, "ms");
+    report("Project: saving, against a plain conversion", median(saveRatios), "times", atMost(3.0));
+    report("Project: memory to save it, beyond its own size", 100.0 * memoryOverChunk, "%", atMost(10.0));
+    report("Project: restoring 16 full loops", median(restores) * 1e3, "ms");
+    report("Project: restoring, against a plain conversion", median(restoreRatios), "times", atMost(3.0));
 }
 BENCHMARK(hostState)->Iterations(3);
 
@@ -86,8 +86,8 @@ void archive(benchmark::State& state) {
         const double load = secondsOf([&] { loadSessionArchive(rig->loops(), file, result); });
         if (result.loadedLoopCount != kMaxLoops)
             return state.SkipWithError((error + result.error).toRawUTF8());
-        report("saving an archive of 16 full loops", save, "s");
-        report("loading an archive of 16 full loops", load, "s");
+        report("Archive: saving 16 full loops", save, "s");
+        report("Archive: loading 16 full loops", load, "s");
     }
 }
 BENCHMARK(archive)->Iterations(1);
