@@ -73,6 +73,18 @@ TEST_F(LoopContainer, ADragSetsPanAndVolumeAndTheLoopStaysThereWithOrWithoutAudi
     EXPECT_EQ(rig.params(first).volumeDb, kSilenceDb);
 }
 
+TEST_F(LoopContainer, ADragNeverMovesALoopThatTheGridHasJustSelected) {
+    const VoiceHandle second = rig.addPlayingLoop(1.0, -0.9);
+    rig.run(0.2);
+    rig.press(kCentre);
+    rig.dragTo({500.0f, 300.0f});
+
+    rig->mailbox().setActiveLoop(second);
+    rig.dragTo({650.0f, 200.0f});
+    EXPECT_EQ(rig.params(second).pan, -0.9);
+    EXPECT_EQ(rig.params(second).volumeDb, 0.0);
+}
+
 TEST_F(LoopContainer, APressSelectsTheNearestLoopAndADoubleClickOutsideNone) {
     const VoiceHandle second = rig.addPlayingLoop(4.0, 0.2);
     rig.run(0.2);

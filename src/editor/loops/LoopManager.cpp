@@ -159,7 +159,9 @@ void LoopManager::mouseDrag(const juce::MouseEvent& event) {
 
 void LoopManager::dragLoop(Loop& view, juce::Point<float> position) {
     const juce::Point<double> centre = positionLoopAt(view, position + dragOffset).toDouble();
-    if (view.handle == selectedLoop && onLoopMoved)
+    // The grid or a script may have chosen another loop since the last tick, and the move would be given to that one.
+    const bool isStillSelected = view.handle == mailbox.published()->activeLoop;
+    if (isStillSelected && onLoopMoved)
         onLoopMoved(vorn::ui::panAtWidth(centre.x / getWidth()), vorn::ui::volumeDbAtHeight(centre.y / getHeight()));
 }
 
