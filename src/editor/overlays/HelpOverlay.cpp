@@ -2,6 +2,7 @@
 
 #include "editor/UiSettings.h"
 #include "editor/style/Fonts.h"
+#include "editor/style/Plate.h"
 
 #include <algorithm>
 
@@ -86,10 +87,9 @@ bool HelpOverlay::advance(double nowSeconds) {
 void HelpOverlay::draw(juce::Graphics& g) const {
     if (!showing || !g.clipRegionIntersects(panel.expanded(1)))
         return;
-    g.setColour(look.palette().overlayFill.withAlpha(alpha));
-    g.fillRoundedRectangle(panel.toFloat(), kCornerRadius);
-    g.setColour(look.palette().overlayText.withAlpha(alpha));
-    g.drawRoundedRectangle(panel.toFloat(), kCornerRadius, 1.0f);
+    const ThemePalette palette = look.palette();
+    drawPlate(g, panel.toFloat(), kCornerRadius, palette.overlayFill.withAlpha(alpha),
+              palette.overlayText.withAlpha(alpha), 1.0f);
     drawCloseButton(g);
     drawText(g);
 }
@@ -97,10 +97,7 @@ void HelpOverlay::draw(juce::Graphics& g) const {
 void HelpOverlay::drawCloseButton(juce::Graphics& g) const {
     const juce::Colour ink = look.palette().foreground;
     const juce::Rectangle<float> box = closeButtonBounds();
-    g.setColour(ink.withAlpha(0.14f * alpha));
-    g.fillRoundedRectangle(box.expanded(3.0f), 6.0f);
-    g.setColour(ink.withAlpha(0.55f * alpha));
-    g.drawRoundedRectangle(box.expanded(3.0f), 6.0f, 1.0f);
+    drawPlate(g, box.expanded(3.0f), 6.0f, ink.withAlpha(0.14f * alpha), ink.withAlpha(0.55f * alpha), 1.0f);
 
     g.setColour(ink.withAlpha(alpha));
     if (closeIcon.isEmpty()) {

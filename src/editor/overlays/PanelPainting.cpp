@@ -1,6 +1,7 @@
 #include "editor/overlays/PanelPainting.h"
 
 #include "editor/style/Fonts.h"
+#include "editor/style/Plate.h"
 
 namespace vorn::ui {
 namespace {
@@ -8,14 +9,6 @@ namespace {
 using juce::Justification;
 
 constexpr float kTextHeight = 20.0f;
-
-void drawPlate(juce::Graphics& g, juce::Rectangle<float> area, float cornerRadius, juce::Colour fill,
-               juce::Colour outline, float outlineWidth) {
-    g.setColour(fill);
-    g.fillRoundedRectangle(area, cornerRadius);
-    g.setColour(outline);
-    g.drawRoundedRectangle(area, cornerRadius, outlineWidth);
-}
 
 struct Outline {
     float alpha;
