@@ -111,8 +111,9 @@ TapeTransport::Lamps TapeTransport::lamps() const {
     if (!snapshot.isPlaying)
         return {.stop = true, .record = snapshot.isRecording};
     const bool isNormal = std::abs(rate - kNormalRate) <= kRateTolerance;
-    return {.rewind = rate<-kRateTolerance, .play = isNormal, .fastForward = rate> 0.0 && !isNormal,
-            .record = snapshot.isRecording};
+    const bool rewinds = rate < -kRateTolerance;
+    const bool windsForward = rate > 0.0 && !isNormal;
+    return {.rewind = rewinds, .play = isNormal, .fastForward = windsForward, .record = snapshot.isRecording};
 }
 
 std::vector<TapeTransport::Target> TapeTransport::targets() const {
