@@ -147,8 +147,7 @@ void VORNEditor::timerCallback() {
         repaint(ui::LoadDisplay::boundsIn(getLocalBounds()));
     parameters.syncRuntimeDrivenUiState();
     refreshFooterWaveform(nowSeconds);
-    if (helpOverlay.advance(nowSeconds))
-        repaint();
+    animateHelp(nowSeconds);
     updateCtrlParamOverlayState();
 }
 
@@ -159,6 +158,14 @@ void VORNEditor::animateActionRing(double nowSeconds) {
         repaint();
     keyboard.updateActionFeedbackHold();
     actionRing.advance(static_cast<float>(std::clamp(frameSeconds, 0.0, kLongestFrameSeconds)));
+}
+
+void VORNEditor::animateHelp(double nowSeconds) {
+    if (!helpOverlay.advance(nowSeconds))
+        return;
+    repaint();
+    if (!helpOverlay.isShowing())
+        loopManager.setMouseCursor(juce::MouseCursor::NormalCursor);
 }
 
 void VORNEditor::refreshFooterWaveform(double nowSeconds) {
@@ -203,12 +210,8 @@ bool VORNEditor::keyStateChanged(bool) {
 
 bool VORNEditor::interceptMouseDown(const juce::MouseEvent& event) {
     valueField.commit();
-    if (parameters.ctrlOverlay().isVisible())
+    if (parameters.ctrlOverlay().isVisible() || helpOverlay.handleMouseDown(event.position))
         return true;
-    if (helpOverlay.handleMouseDown(event.position)) {
-        updateCursorAndTooltip(event);
-        return true;
-    }
     if (event.getNumberOfClicks() > 1)
         return !setup.hideControls && footerLayout().valueLineBounds.contains(event.getPosition()) && valueField.open();
 

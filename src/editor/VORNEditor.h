@@ -67,6 +67,7 @@ private:
     void takeUnclaimedKeyboardFocus();
     bool updateCtrlParamOverlayState();
     void animateActionRing(double nowSeconds);
+    void animateHelp(double nowSeconds);
     void refreshFooterWaveform(double nowSeconds);
     vorn::panel::FooterTextLayout footerLayout() const;
 

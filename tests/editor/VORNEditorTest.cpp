@@ -137,6 +137,18 @@ TEST(VORNEditor, HelpTakesEveryClickUntilItIsDismissedForGood) {
     EXPECT_FALSE(rig.editor().help().isShowing());
 }
 
+TEST(VORNEditor, TakesTheHandOffTheCloseBoxHoweverHelpIsDismissed) {
+    EditorRig rig;
+    rig.editor().help().toggle();
+    rig.tick();
+    rig.hover({730.0f, 135.0f});
+    ASSERT_TRUE(rig.editor().loops().getMouseCursor() == juce::MouseCursor::PointingHandCursor);
+
+    rig.editor().help().toggle();
+    rig.tick();
+    EXPECT_TRUE(rig.editor().loops().getMouseCursor() == juce::MouseCursor::NormalCursor);
+}
+
 TEST(VORNEditor, TellsItsVersionOverTheFootersLabel) {
     EditorRig rig;
     rig.hover({20.0f, 740.0f});
