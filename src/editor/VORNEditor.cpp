@@ -248,6 +248,7 @@ void VORNEditor::textDropped(const juce::String& text, int, int) {
 
 void VORNEditor::showLoopSelection() {
     loopManager.reconcileLoops();
+    refreshFooterWaveform(instrument.clock()());
     repaint();
 }
 

@@ -64,6 +64,5 @@ TEST_F(Waveform, FollowsTheAudioAndTheSelection) {
     EXPECT_EQ(inkInColumn(387, 728, 740), 2);
 
     rig.editor().loops().setSelectedLoop({});
-    rig.tick();
-    EXPECT_EQ(inkInColumn(387, 728, 740), 0);
+    EXPECT_EQ(inkInColumn(387, 728, 740), 0) << "without waiting for a tick";
 }
