@@ -5,10 +5,22 @@
 #include <algorithm>
 
 namespace vorn::ui {
+namespace {
+
+/// The framework's caches of glyphs keep a typeface alive long after its editor, so all editors have the same one.
+struct SharedTypeface final : juce::DeletedAtShutdown {
+    ~SharedTypeface() override { clearSingletonInstance(); }
+
+    const juce::Typeface::Ptr typeface = vorn_editor_detail::loadTypefaceByOriginalFilename("Poppins-Regular.ttf");
+
+    JUCE_DECLARE_SINGLETON_INLINE(SharedTypeface, false)
+};
+
+} // namespace
 
 EditorLookAndFeel::EditorLookAndFeel(float windowScale)
     : uiScale(windowScale), textScale(std::clamp(0.5f * windowScale + 0.5f, 0.7f, 1.0f)),
-      typeface(vorn_editor_detail::loadTypefaceByOriginalFilename("Poppins-Regular.ttf")) {
+      typeface(SharedTypeface::getInstance()->typeface) {
     if (typeface)
         getDefaultLookAndFeel().setDefaultSansSerifTypeface(typeface);
 }
