@@ -25,6 +25,7 @@ public:
         Device grid{};
         /// Announced along with the grid, on a port where nothing answers.
         std::vector<Device> others{};
+        int daemonPort = 0; ///< 0 takes a free one.
     };
 
     explicit SerialOscStandIn(Setup setup);
@@ -51,7 +52,7 @@ private:
 
     const Setup setup;
     const monome::GridSearch previousSearch = monome::GridSearch::processDefault();
-    const std::unique_ptr<monome::OscSocket> daemon = monome::OscSocket::bind(0);
+    const std::unique_ptr<monome::OscSocket> daemon = monome::OscSocket::bind(setup.daemonPort);
     const std::unique_ptr<monome::OscSocket> grid = monome::OscSocket::bind(0);
     const std::unique_ptr<monome::OscSocket> silent = monome::OscSocket::bind(0);
 
