@@ -87,7 +87,7 @@ juce::String writeControlStateToJson(const PublishedControlState& state) {
     juce::Array<juce::var> loops;
     for (const LoopControlEntry& loop : state.loops)
         loops.add(writeLoop(loop));
-    return juce::JSON::toString(
+    return toIndentedJson(
         makeObjectVar({{"schemaVersion", kSchemaVersion},
                        {"activeLoopIndex", active ? static_cast<int>(active - state.loops.begin()) : -1},
                        {"activeLoopNumber", active ? active->loopNumber : -1},

@@ -36,6 +36,25 @@ juce::var toVar(const Json& json) {
     return json.is_number() ? juce::var(json.get<double>()) : juce::var();
 }
 
+/// Written with sixteen digits, the very largest doubles round up to a number that no longer parses.
+void limitNumbers(juce::var& value) {
+    constexpr double kLargest = 1e308;
+    if (juce::DynamicObject* object = value.getDynamicObject()) {
+        for (int index = 0; index < object->getProperties().size(); ++index)
+            limitNumbers(*object->getProperties().getVarPointerAt(index));
+    } else if (juce::Array<juce::var>* elements = value.getArray()) {
+        std::ranges::for_each(*elements, limitNumbers);
+    } else if (value.isDouble() && std::isfinite(static_cast<double>(value))) {
+        value = std::clamp<double>(value, -kLargest, kLargest);
+    }
+}
+
+juce::String toJson(const juce::var& value, bool onOneLine) {
+    juce::var copy = value.clone();
+    limitNumbers(copy);
+    return juce::JSON::toString(copy, onOneLine);
+}
+
 } // namespace
 
 juce::var parseJson(std::string_view text) {
@@ -49,7 +68,11 @@ juce::var parseJsonFile(const juce::File& file) {
 }
 
 juce::String toSingleLineJson(const juce::var& value) {
-    return juce::JSON::toString(value, true);
+    return toJson(value, true);
+}
+
+juce::String toIndentedJson(const juce::var& value) {
+    return toJson(value, false);
 }
 
 juce::var makeObjectVar(std::initializer_list<std::pair<juce::Identifier, juce::var>> members) {

@@ -18,6 +18,7 @@ juce::var parseJson(std::string_view text);
 juce::var parseJsonFile(const juce::File& file);
 
 juce::String toSingleLineJson(const juce::var& value);
+juce::String toIndentedJson(const juce::var& value);
 
 juce::var makeObjectVar(std::initializer_list<std::pair<juce::Identifier, juce::var>> members = {});
 

@@ -41,3 +41,17 @@ TEST(JsonAccessors, StrictUnsignedTakesOnlyWholeNumbersThatFit) {
         EXPECT_EQ(out, 99u);
     }
 }
+
+// A script can give an LFO such a period, and one number that does not parse would cost the whole document.
+TEST(JsonAccessors, WriteTheLargestNumbersSoThatTheyCanBeRead) {
+    constexpr double kLargest = std::numeric_limits<double>::max();
+    const juce::var object = makeObjectVar({{"periods", juce::Array<juce::var>{kLargest, -kLargest, 2.5}}});
+
+    for (const juce::String& text : {toSingleLineJson(object), toIndentedJson(object)}) {
+        const juce::var periods = parseJson(text.toStdString())["periods"];
+        ASSERT_EQ(periods.size(), 3) << text;
+        EXPECT_GE(static_cast<double>(periods[0]), 1e308);
+        EXPECT_LE(static_cast<double>(periods[1]), -1e308);
+        EXPECT_EQ(static_cast<double>(periods[2]), 2.5);
+    }
+}
