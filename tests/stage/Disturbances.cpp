@@ -106,12 +106,14 @@ private:
     SerialOscStandIn& grid;
 };
 
-// The ids of the loops that were there first are their numbers.
+// The ids of the loops that were there first are their numbers. It prints as it goes, because the page waits only so
+// long for each message.
 constexpr const char* kScript = R"(
     local copy = assert(o.duplicate(own))
     local empty = assert(o.create{ seconds = 0.5 })
     assert(o.set(copy, { rate_lfo_min = -2, rate_lfo_max = 2, rate_lfo_period = 0.3, rate_lfo_active = true }))
     assert(o.record(copy, true))
+    print("recording")
     clock.run(function()
         local start = o.get(copy).pos
         repeat
@@ -119,6 +121,7 @@ constexpr const char* kScript = R"(
             clock.sleep(0.002)
         until o.get(copy).pos ~= start
         assert(o.jumpn(copy, 0.5) and o.get(copy).recording)
+        print("played")
         assert(o.record(copy, false) and o.clear(copy) and o.delete(copy) and o.delete(empty))
         print("done")
     end)
