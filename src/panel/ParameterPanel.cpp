@@ -85,7 +85,7 @@ std::optional<juce::String> ParameterPanel::beginFooterInlineValueEdit() {
     const ParameterId id = visibleSelectedParameter();
     if (inlineEdit || isDiscrete(id) || footerModel.isLfoEnabled(id))
         return std::nullopt;
-    inlineEdit = {id, footerModel.parameterValue(id)};
+    inlineEdit = {id, footerModel.parameterValue(id), footerModel.selectedLoop()};
     owner.repaintPanel();
     return editableText(id, inlineEdit->startValue, BeatGrid(footerModel.globalValues()));
 }
@@ -93,7 +93,9 @@ std::optional<juce::String> ParameterPanel::beginFooterInlineValueEdit() {
 void ParameterPanel::commitFooterInlineValueEdit(const juce::String& text) {
     if (!inlineEdit)
         return;
-    const auto [id, startValue] = *inlineEdit;
+    const auto [id, startValue, loop] = *inlineEdit;
+    if (isLoopParameter(id) && loop != footerModel.selectedLoop())
+        return cancelFooterInlineValueEdit();
     if (const std::optional<double> value = typedValue(id, text, startValue, BeatGrid(footerModel.globalValues())))
         editing.setParameterValue(id, *value);
     cancelFooterInlineValueEdit();

@@ -59,7 +59,8 @@ public:
     /// open already, or the parameter is a mode, a switch or under an LFO.
     std::optional<juce::String> beginFooterInlineValueEdit();
     bool isInlineEditActive() const { return inlineEdit.has_value(); }
-    /// Both close the edit, and do nothing when none is open. Text that cannot be read changes nothing.
+    /// Both close the edit, and do nothing when none is open. Text that cannot be read changes nothing, nor does
+    /// text that was typed for another loop than the one now selected.
     void commitFooterInlineValueEdit(const juce::String& text);
     void cancelFooterInlineValueEdit();
 
@@ -71,6 +72,7 @@ private:
     struct InlineEdit {
         ParameterId id;
         double startValue;
+        std::optional<VoiceHandle> loop;
     };
 
     void onLoopSelectionChanged();

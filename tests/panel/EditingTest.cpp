@@ -139,6 +139,18 @@ TEST_F(Editing, ModesAndModulatedValuesCannotBeTyped) {
     EXPECT_FALSE(panel().beginFooterInlineValueEdit());
 }
 
+TEST_F(Editing, AValueTypedForOneLoopNeverReachesAnother) {
+    const VoiceHandle other = rig.addLoopOf(1.0, sineSource(kToneHz));
+    window->select(loop);
+    choose(Id::Volume);
+    ASSERT_TRUE(panel().beginFooterInlineValueEdit());
+    window->select(other);
+    const double before = rig.params(other).volumeDb;
+    panel().commitFooterInlineValueEdit("12");
+    EXPECT_EQ(rig.params(other).volumeDb, before);
+    EXPECT_FALSE(panel().isInlineEditActive());
+}
+
 TEST_F(Editing, ADraggedWindowFollowsEightTimesASecondAndEndsWhereThePointerDid) {
     type(Id::LoopLength, "3");
     choose(Id::LoopStart);
