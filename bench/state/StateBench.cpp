@@ -2,9 +2,8 @@
 #include "support/Figures.h"
 #include "support/ProcessorRig.h"
 #include "support/ResidentMemory.h"
+#include "support/SixteenLoops.h"
 #include "support/TemporaryDirectory.h"
-
-#include <random>
 
 namespace vorn::bench {
 namespace {
@@ -12,30 +11,6 @@ namespace {
 using test::ProcessorRig;
 
 constexpr std::size_t kSamplesPerLoop = std::size_t{2} * kDefaultLoopBufferFrames;
-
-/// Sixteen default loops, each with a minute of a tone and some hiss in its window.
-void fillSixteenLoops(ProcessorRig& rig) {
-    constexpr auto kStart = static_cast<std::uint32_t>(kLoopPaddingSeconds * kEngineSampleRate);
-    constexpr std::uint32_t kEnd = kDefaultLoopBufferFrames - kStart;
-    std::minstd_rand random;
-    std::uniform_real_distribution hiss(-0.001, 0.001);
-    std::vector<NewLoop> loops;
-    for (int number = 1; number <= kMaxLoops; ++number) {
-        const ProcessorRig::Source tone = test::sineSource(110.0 * number);
-        auto audio = std::make_shared<LoopAudio>(kDefaultLoopBufferFrames);
-        for (std::uint32_t frame = kStart; frame < kEnd; ++frame) {
-            audio->left()[frame] = tone(frame) + hiss(random);
-            audio->right()[frame] = 0.5 * audio->left()[frame] + hiss(random);
-        }
-        loops.push_back({.audio = std::move(audio),
-                         .dump = LoopDumpData{.loopStartFrame = kStart,
-                                              .loopEndFrame = kEnd,
-                                              .recordedStartFrame = kStart,
-                                              .recordedEndFrame = kEnd,
-                                              .sampleRateHz = static_cast<std::uint32_t>(kEngineSampleRate)}});
-    }
-    rig->loops().replaceAllLoops(std::move(loops));
-}
 
 void hostState(benchmark::State& state) {
     const juce::ScopedJuceInitialiser_GUI juce;

@@ -13,6 +13,10 @@ void logLifecycle(const juce::String& text) {
     juce::Logger::writeToLog("[lifecycle] " + text);
 }
 
+vorn::GridDocuments documentsOf(vorn::GridSurface& grid) {
+    return {grid.buildMonomePatternArchiveState(), grid.buildMonomeLoopAssignmentsArchiveState()};
+}
+
 } // namespace
 
 VORNProcessor::VORNProcessor(vorn::WallClock clock)
@@ -129,23 +133,32 @@ juce::AudioProcessorEditor* VORNProcessor::createEditor() {
 }
 
 void VORNProcessor::getStateInformation(juce::MemoryBlock& destination) {
-    vorn::saveHostState(engineGate, controlMailbox,
-                        {grid().buildMonomePatternArchiveState(), grid().buildMonomeLoopAssignmentsArchiveState()},
-                        destination);
+    vorn::saveHostState(engineGate, controlMailbox, documentsOf(grid()), destination);
     loopAudioStore.collect(); // The buffers of loops that were removed while they were being saved.
 }
 
+bool VORNProcessor::saveState(juce::OutputStream& destination) {
+    const bool saved = vorn::saveHostState(engineGate, controlMailbox, documentsOf(grid()), destination);
+    loopAudioStore.collect();
+    return saved;
+}
+
 void VORNProcessor::setStateInformation(const void* data, int sizeInBytes) {
-    vorn::logSave("set_state begin bytes=" + juce::String(sizeInBytes));
+    const std::size_t size = data != nullptr && sizeInBytes > 0 ? static_cast<std::size_t>(sizeInBytes) : 0;
+    restoreState({static_cast<const char*>(data), size});
+}
+
+bool VORNProcessor::restoreState(std::string_view bytes) {
+    vorn::logSave("set_state begin bytes=" + juce::String(bytes.size()));
     startupPresetAutoApply = false;
     vorn::logSave("set_state startup_preset_auto_apply=0");
 
-    const std::size_t size = data != nullptr && sizeInBytes > 0 ? static_cast<std::size_t>(sizeInBytes) : 0;
-    if (const auto documents =
-            vorn::restoreHostState(loopSet, controlMailbox, {static_cast<const char*>(data), size})) {
+    const auto documents = vorn::restoreHostState(loopSet, controlMailbox, bytes);
+    if (documents) {
         grid().loadMonomePatternArchiveState(documents->patterns);
         grid().loadMonomeLoopAssignmentsArchiveState(documents->loopAssignments);
     }
+    return documents.has_value();
 }
 
 void VORNProcessor::initialiseEngine() {

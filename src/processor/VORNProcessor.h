@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <memory>
+#include <string_view>
 
 class ZelkRuntimeHost;
 
@@ -95,6 +96,10 @@ public:
 
     void getStateInformation(juce::MemoryBlock& destination) override;
     void setStateInformation(const void* data, int sizeInBytes) override;
+
+    /// The same two, with an answer and no limit of size. A restore that fails leaves the performance as it was.
+    [[nodiscard]] bool saveState(juce::OutputStream& destination);
+    bool restoreState(std::string_view bytes);
 
 private:
     void initialiseEngine();

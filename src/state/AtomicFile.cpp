@@ -37,6 +37,13 @@ juce::Result writeFileAtomically(const juce::File& file, const std::function<boo
     return error ? juce::Result::fail(error.message()) : juce::Result::ok();
 }
 
+void removeInterruptedWrites(const juce::File& file) {
+    const juce::String temporaryNames = "." + file.getFileNameWithoutExtension() + "_temp*" + file.getFileExtension();
+    for (const juce::File& left :
+         file.getParentDirectory().findChildFiles(juce::File::findFiles, false, temporaryNames))
+        left.deleteFile();
+}
+
 juce::Result writeTextAtomically(const juce::File& file, const juce::String& text) {
     return writeFileAtomically(
         file, [&](juce::OutputStream& stream) { return stream.write(text.toRawUTF8(), text.getNumBytesAsUTF8()); });

@@ -12,6 +12,9 @@ namespace vorn {
 [[nodiscard]] juce::Result writeFileAtomically(const juce::File& file,
                                                const std::function<bool(juce::OutputStream&)>& write);
 
+/// Deletes the unfinished copies that a killed process has left beside a file. No one may be writing it meanwhile.
+void removeInterruptedWrites(const juce::File& file);
+
 /// As UTF-8.
 [[nodiscard]] juce::Result writeTextAtomically(const juce::File& file, const juce::String& text);
 

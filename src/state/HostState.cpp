@@ -10,7 +10,9 @@ namespace {
 
 using namespace session_archive_json;
 
-bool encode(Gate& gate, const ControlMailbox& mailbox, const GridDocuments& grid, juce::MemoryBlock& destination) try {
+template <typename Destination>
+bool encode(Gate& gate, const ControlMailbox& mailbox, const GridDocuments& grid, Destination& destination) try {
+    logSave("get_state begin loops=" + juce::String(gate.view()->loops.size()));
     const auto controlState = std::make_unique<PublishedControlState>();
     const std::vector<LoopCapture> loops = captureAllLoops(gate, [&] { *controlState = *mailbox.published(); });
     return encodeStateChunkV2({writeControlStateToJson(*controlState).toStdString(),
@@ -19,6 +21,13 @@ bool encode(Gate& gate, const ControlMailbox& mailbox, const GridDocuments& grid
                               loops, destination);
 } catch (const std::exception&) {
     return false;
+}
+
+void logSaved(bool succeeded, juce::int64 bytes) {
+    if (succeeded)
+        return logSave("get_state ok bytes=" + juce::String(bytes));
+    logSave("get_state failed");
+    juce::Logger::writeToLog("[VORN] V2 state chunk encode failed.");
 }
 
 /// A performance that is decoded and ready, and has not yet touched the running one.
@@ -88,12 +97,17 @@ void logSave(const juce::String& text) {
 
 void saveHostState(Gate& gate, const ControlMailbox& mailbox, const GridDocuments& grid,
                    juce::MemoryBlock& destination) {
-    logSave("get_state begin loops=" + juce::String(gate.view()->loops.size()));
-    if (encode(gate, mailbox, grid, destination))
-        return logSave("get_state ok bytes=" + juce::String(destination.getSize()));
-    destination.reset();
-    logSave("get_state failed");
-    juce::Logger::writeToLog("[VORN] V2 state chunk encode failed.");
+    const bool succeeded = encode(gate, mailbox, grid, destination);
+    if (!succeeded)
+        destination.reset();
+    logSaved(succeeded, static_cast<juce::int64>(destination.getSize()));
+}
+
+bool saveHostState(Gate& gate, const ControlMailbox& mailbox, const GridDocuments& grid,
+                   juce::OutputStream& destination) {
+    const bool succeeded = encode(gate, mailbox, grid, destination);
+    logSaved(succeeded, destination.getPosition());
+    return succeeded;
 }
 
 std::optional<GridDocuments> restoreHostState(LoopSet& loops, ControlMailbox& mailbox, std::string_view bytes) {

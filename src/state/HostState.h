@@ -22,6 +22,10 @@ struct GridDocuments {
 void saveHostState(Gate& gate, const ControlMailbox& mailbox, const GridDocuments& grid,
                    juce::MemoryBlock& destination);
 
+/// The same without a copy in memory, and so of any size. False when the stream has not had all of it.
+[[nodiscard]] bool saveHostState(Gate& gate, const ControlMailbox& mailbox, const GridDocuments& grid,
+                                 juce::OutputStream& destination);
+
 /// Replaces the performance once all of the new one is decoded. On failure the result is empty and nothing has changed.
 std::optional<GridDocuments> restoreHostState(LoopSet& loops, ControlMailbox& mailbox, std::string_view bytes);
 

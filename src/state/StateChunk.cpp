@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cstring>
 #include <limits>
 
 namespace vorn {
@@ -26,26 +25,28 @@ constexpr std::uint32_t LoopDumpData::*kBoundsInOrder[] = {
     &LoopDumpData::recordedEndFrame};
 constexpr std::size_t kLoopHeaderBytes = (std::size(kBoundsInOrder) + 1) * sizeof(std::uint32_t) + 1;
 
-/// Writes into memory that is known to be large enough.
+/// Once a write has failed, no later one is tried, so that one check serves all.
 class StateChunkWriter {
 public:
-    explicit StateChunkWriter(char* destination) : position(destination) {}
+    explicit StateChunkWriter(juce::OutputStream& destination) : stream(destination) {}
 
-    void writeBytes(std::string_view bytes) { position = std::ranges::copy(bytes, position).out; }
+    bool ok() const { return !failed; }
+
+    void writeBytes(const void* bytes, std::size_t count) { failed = failed || !stream.write(bytes, count); }
 
     template <typename Value>
     void write(const Value& value) {
-        std::memcpy(position, &value, sizeof value);
-        position += sizeof value;
+        writeBytes(&value, sizeof value);
     }
 
     void writeBytesWithSize(std::string_view bytes) {
         write(static_cast<std::uint32_t>(bytes.size()));
-        writeBytes(bytes);
+        writeBytes(bytes.data(), bytes.size());
     }
 
 private:
-    char* position;
+    juce::OutputStream& stream;
+    bool failed = false;
 };
 
 /// Once a read has failed, every later one gives nothing, so that one check serves several.
@@ -74,17 +75,30 @@ private:
     bool failed = false;
 };
 
+void writeSamples(StateChunkWriter& writer, const LoopAudio& audio) {
+    constexpr std::size_t kBatchFrames = 16384;
+    std::vector<Frame> batch(kBatchFrames);
+    for (std::size_t start = 0; start < audio.frames() && writer.ok(); start += kBatchFrames) {
+        const std::size_t count = std::min(kBatchFrames, audio.frames() - start);
+        const std::span left = audio.left().subspan(start);
+        const std::span right = audio.right().subspan(start);
+        for (std::size_t frame = 0; frame < count; ++frame)
+            batch[frame] = {static_cast<float>(loadSample(left[frame])), static_cast<float>(loadSample(right[frame]))};
+        writer.writeBytes(batch.data(), count * sizeof(Frame));
+    }
+}
+
 void writeLoop(StateChunkWriter& writer, const LoopCapture& loop) {
     const LoopDumpData bounds = loop.dump();
     for (const auto field : kBoundsInOrder)
         writer.write(bounds.*field);
     writer.write(static_cast<std::uint32_t>(loop.loopNumber));
     writer.write(static_cast<std::uint8_t>(loop.snapshot.isPlaying));
+    writeSamples(writer, *loop.audio);
+}
 
-    const std::span left = loop.audio->left();
-    const std::span right = loop.audio->right();
-    for (std::size_t frame = 0; frame < left.size(); ++frame)
-        writer.write(Frame{static_cast<float>(loadSample(left[frame])), static_cast<float>(loadSample(right[frame]))});
+std::array<std::string_view, 3> inOrder(const StateChunkTexts& texts) {
+    return {texts.controlStateJson, texts.monomePatternsJson, texts.monomeLoopAssignmentsJson};
 }
 
 void fitToAudio(LoopDumpData& bounds) {
@@ -126,10 +140,22 @@ std::shared_ptr<LoopAudio> StateChunkLoopV2::decodeAudio() const {
 }
 
 bool encodeStateChunkV2(const StateChunkTexts& texts, std::span<const LoopCapture> loops,
+                        juce::OutputStream& destination) {
+    StateChunkWriter writer(destination);
+    writer.writeBytes(kStateChunkV2Magic.data(), kStateChunkV2Magic.size());
+    writer.write(kCurrentVersion);
+    for (const std::string_view text : inOrder(texts))
+        writer.writeBytesWithSize(text);
+    writer.write(static_cast<std::uint32_t>(loops.size()));
+    for (const LoopCapture& loop : loops)
+        writeLoop(writer, loop);
+    return writer.ok();
+}
+
+bool encodeStateChunkV2(const StateChunkTexts& texts, std::span<const LoopCapture> loops,
                         juce::MemoryBlock& destination) {
-    const std::array textsInOrder{texts.controlStateJson, texts.monomePatternsJson, texts.monomeLoopAssignmentsJson};
     std::size_t size = kStateChunkV2Magic.size() + 2 * sizeof(std::uint32_t);
-    for (const std::string_view text : textsInOrder)
+    for (const std::string_view text : inOrder(texts))
         size += sizeof(std::uint32_t) + text.size();
     for (const LoopCapture& loop : loops)
         size += kLoopHeaderBytes + loop.audio->frames() * sizeof(Frame);
@@ -138,15 +164,8 @@ bool encodeStateChunkV2(const StateChunkTexts& texts, std::span<const LoopCaptur
 
     destination.reset();
     destination.setSize(size);
-    StateChunkWriter writer(destination.begin());
-    writer.writeBytes(kStateChunkV2Magic);
-    writer.write(kCurrentVersion);
-    for (const std::string_view text : textsInOrder)
-        writer.writeBytesWithSize(text);
-    writer.write(static_cast<std::uint32_t>(loops.size()));
-    for (const LoopCapture& loop : loops)
-        writeLoop(writer, loop);
-    return true;
+    juce::MemoryOutputStream stream(destination.getData(), size);
+    return encodeStateChunkV2(texts, loops, stream);
 }
 
 std::optional<StateChunkV2> decodeStateChunkV2(std::string_view bytes) {

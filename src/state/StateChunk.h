@@ -44,8 +44,11 @@ struct StateChunkV2 : StateChunkTexts {
     std::vector<StateChunkLoopV2> loops;
 };
 
-/// Reads the samples while the loops play and record. False when the chunk would be more than a host can hand back.
-/// Throws std::bad_alloc.
+/// Reads the samples while the loops play and record. False when the stream fails. Throws std::bad_alloc.
+bool encodeStateChunkV2(const StateChunkTexts& texts, std::span<const LoopCapture> loops,
+                        juce::OutputStream& destination);
+
+/// The same in one block. False when that would be more than a host can hand back.
 bool encodeStateChunkV2(const StateChunkTexts& texts, std::span<const LoopCapture> loops,
                         juce::MemoryBlock& destination);
 

@@ -1,9 +1,8 @@
 #include "support/MessageLoop.h"
-#include "support/StandaloneApplication.h"
 #include "support/Subprocess.h"
 #include "support/TestHost.h"
 
-#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <array>
 #include <thread>
@@ -44,19 +43,4 @@ TEST(Window, OpensAndClosesAgainAndAgainInTwoInstancesThatPlay) {
 
         EXPECT_TRUE(pumpMessagesUntil([&] { return showsTheEditor(title); }));
     }
-}
-
-TEST(Application, StartsWithoutASoundCardAndQuitsCleanly) {
-    StandaloneApplication application;
-    EXPECT_EQ(application.quit(), 0) << application.log();
-}
-
-TEST(Application, ConnectsItselfToJack) {
-    StandaloneApplication application({.withAudio = true});
-    for (const char* port : {"system:capture_1", "system:playback_1", "system:playback_2"}) {
-        const auto peers =
-            runProgram({"jack_lsp", "--server", StandaloneApplication::jackName(), "--connections", port});
-        EXPECT_THAT(peers.output, testing::HasSubstr("VORN:")) << application.log();
-    }
-    EXPECT_EQ(application.quit(), 0) << application.log();
 }

@@ -11,9 +11,6 @@
 namespace vorn::test {
 namespace {
 
-// Not the usual one, where the user's own VORN may be listening.
-constexpr int kScriptPort = 27321;
-
 void require(bool condition, const std::string& complaint) {
     if (!condition)
         throw std::runtime_error(complaint);
@@ -25,10 +22,13 @@ std::string outputOf(std::vector<std::string> command) {
     return outcome.output;
 }
 
-void dismissHelpInAdvance() {
-    const juce::File settings = juce::File(std::getenv("VORN_SETTINGS_DIR")).getChildFile("ui-settings.json");
-    if (!settings.exists())
-        settings.replaceWithText(R"({"show_help_on_startup": false})");
+juce::File fileIn(const char* folderVariable, const char* path) {
+    return juce::File(std::getenv(folderVariable)).getChildFile(path);
+}
+
+void writeUnlessPresent(const juce::File& file, const char* text) {
+    if (!file.exists())
+        require(file.create().wasOk() && file.replaceWithText(text), "Settings could not be written.");
 }
 
 } // namespace
@@ -39,7 +39,10 @@ StandaloneApplication::StandaloneApplication(const ApplicationSettings& settings
         outputOf({"jack_wait", "--server", jackName(), "--wait", "--timeout", "60"});
     }
     if (!settings.withHelp)
-        dismissHelpInAdvance();
+        writeUnlessPresent(fileIn("VORN_SETTINGS_DIR", "ui-settings.json"), R"({"show_help_on_startup": false})");
+    if (settings.withInput)
+        writeUnlessPresent(fileIn("HOME", ".config/VORN.settings"),
+                           R"(<PROPERTIES><VALUE name="shouldMuteInput" val="0"/></PROPERTIES>)");
 
     std::vector<std::string> command = {"env", "ALSA_CONFIG_PATH=/dev/null", "JACK_DEFAULT_SERVER=" + jackName(),
                                         "VORN_UI_SCALE=1", "VORN_ZELK_RUNTIME_PORT=" + std::to_string(kScriptPort)};
@@ -52,13 +55,17 @@ StandaloneApplication::StandaloneApplication(const ApplicationSettings& settings
 
 StandaloneApplication::~StandaloneApplication() = default;
 
+std::optional<std::string> StandaloneApplication::findWindow() {
+    const Outcome search = runProgram({"xdotool", "search", "--onlyvisible", "--name", "^VORN$"});
+    return search.succeeded ? std::optional(search.output.substr(0, search.output.find('\n'))) : std::nullopt;
+}
+
 void StandaloneApplication::findEditor() {
     // The window is on the screen a moment before it has its size.
     const auto hasAppeared = [this] {
-        const Outcome search = runProgram({"xdotool", "search", "--onlyvisible", "--name", "^VORN$"});
-        if (!search.succeeded)
+        window = findWindow().value_or("");
+        if (window.empty())
             return false;
-        window = search.output.substr(0, search.output.find('\n'));
         const juce::String geometry = outputOf({"xdotool", "getwindowgeometry", "--shell", window});
         const auto value = [&](const char* name) {
             return geometry.fromFirstOccurrenceOf(name, false, false).getIntValue();
@@ -156,9 +163,17 @@ bool StandaloneApplication::becomes(const std::string& condition) {
 }
 
 int StandaloneApplication::quit() {
+    closeWindow();
+    return waitForExit();
+}
+
+void StandaloneApplication::closeWindow() {
     focus();
     // The window manager turns this key into a request to close the window that has the focus.
     press("alt+F4");
+}
+
+int StandaloneApplication::waitForExit() {
     require(waitUntil([this] { return process->exitCode().has_value(); }), "The application did not quit:\n" + log());
     return *process->exitCode();
 }
@@ -167,11 +182,13 @@ std::string StandaloneApplication::jackName() {
     return "vorn-test-" + std::to_string(getpid());
 }
 
+juce::File StandaloneApplication::performanceFile() {
+    return fileIn("VORN_SETTINGS_DIR", "performance.state");
+}
+
 juce::MemoryBlock StandaloneApplication::savedState() {
-    const auto saved = juce::parseXML(juce::File(std::getenv("HOME")).getChildFile(".config/VORN.settings"));
-    const juce::XmlElement* entry = saved ? saved->getChildByAttribute("name", "filterState") : nullptr;
     juce::MemoryBlock state;
-    require(entry && state.fromBase64Encoding(entry->getStringAttribute("val")), "The application saved no state.");
+    require(performanceFile().loadFileAsData(state), "The application saved no state.");
     return state;
 }
 

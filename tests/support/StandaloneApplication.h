@@ -16,6 +16,8 @@ class WebSocketClient;
 struct ApplicationSettings {
     /// Plays through a JACK server of its own. Without one the loops take every command, but stand still.
     bool withAudio = false;
+    /// The input has been unmuted, if the application has not run before.
+    bool withInput = false;
     /// Leaves a newcomer's help overlay to open by itself. Otherwise it has been dismissed, if no settings exist yet.
     bool withHelp = false;
     /// Each as NAME=value.
@@ -31,6 +33,8 @@ public:
     using Point = juce::Point<int>;
     static constexpr int kWidth = 840;
     static constexpr int kHeight = 760;
+    /// Not the usual one, where the user's own VORN may be listening.
+    static constexpr int kScriptPort = 27321;
 
     /// Returns once the editor is on the screen and has the keyboard.
     explicit StandaloneApplication(const ApplicationSettings& settings = {});
@@ -62,18 +66,28 @@ public:
 
     std::string log() const { return process->output(); }
 
+    bool isOnScreen() const { return findWindow().has_value(); }
+
     /// Closes the window, and returns the exit code.
     int quit();
+    /// The halves of `quit`.
+    void closeWindow();
+    int waitForExit();
+
+    void sendSignal(int signal) { process->sendSignal(signal); }
 
     /// The name of the JACK server that `withAudio` starts.
     static std::string jackName();
 
+    /// Where the application keeps its performance between runs.
+    static juce::File performanceFile();
     /// What the application left at its last quit, for `setStateInformation`.
     static juce::MemoryBlock savedState();
 
 private:
     void xdotool(const std::string& words) const;
     std::string moveCommand(Point point) const;
+    static std::optional<std::string> findWindow();
     void findEditor();
     void endClickSequence();
 

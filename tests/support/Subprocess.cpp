@@ -62,6 +62,11 @@ std::optional<int> Subprocess::exitCode() {
     return ending;
 }
 
+void Subprocess::sendSignal(int signal) {
+    if (!exitCode())
+        kill(id, signal);
+}
+
 std::string Subprocess::output() const {
     std::ostringstream text;
     text << std::ifstream(scratch / "output").rdbuf();

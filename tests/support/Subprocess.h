@@ -21,6 +21,8 @@ public:
     /// Nothing while it runs; then its exit code, or 128 plus the signal that ended it.
     std::optional<int> exitCode();
 
+    void sendSignal(int signal);
+
     /// What it has written so far, to standard output and error.
     std::string output() const;
 
