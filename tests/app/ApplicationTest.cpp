@@ -184,8 +184,10 @@ TEST(Application, StaysOpenWhenThePerformanceCannotBeSaved) {
     EXPECT_EQ(application.number("#o.list()"), 1);
     EXPECT_TRUE(waitUntil([&] { return application.isOnScreen(); }));
 
+    // The dialog that asks what to do may have the keyboard by now, and a signal does not need it.
     ASSERT_TRUE(obstacle.deleteFile());
-    EXPECT_EQ(application.quit(), 0) << application.log();
+    application.sendSignal(SIGTERM);
+    EXPECT_EQ(application.waitForExit(), 0) << application.log();
     EXPECT_TRUE(obstacle.existsAsFile());
 }
 
