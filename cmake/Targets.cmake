@@ -4,8 +4,8 @@ find_package(GTest REQUIRED)
 find_package(benchmark REQUIRED)
 include(GoogleTest)
 
-# Tests run on a network of their own where the system allows it (see tests/support/Sandbox.h).
-execute_process(COMMAND unshare --user --net true RESULT_VARIABLE VORN_TESTS_SHARE_PORTS OUTPUT_QUIET ERROR_QUIET)
+# Tests run on a network and a /dev/shm of their own where the system allows it (see tests/support/Sandbox.h).
+execute_process(COMMAND unshare --user --net --mount true RESULT_VARIABLE VORN_TESTS_SHARE_PORTS OUTPUT_QUIET ERROR_QUIET)
 
 # Our own code includes from src/ and takes warnings as errors.
 function(vorn_own_code target)

@@ -5,6 +5,7 @@
 #include <net/if.h>
 #include <sched.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -17,14 +18,16 @@
 namespace vorn::test {
 namespace {
 
-/// Anyone but root needs a user namespace to make a network in. The user keeps their own ids there.
-bool unshareNetwork() {
-    if (unshare(CLONE_NEWNET) == 0)
+constexpr int kPrivateNamespaces = CLONE_NEWNET | CLONE_NEWNS;
+
+/// Anyone but root needs a user namespace to make a network and mounts in. The user keeps their own ids there.
+bool unshareNamespaces() {
+    if (unshare(kPrivateNamespaces) == 0)
         return true;
 
     const auto user = geteuid();
     const auto group = getegid();
-    if (unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0)
+    if (unshare(CLONE_NEWUSER | kPrivateNamespaces) != 0)
         return false;
     std::ofstream("/proc/self/setgroups") << "deny";
     std::ofstream("/proc/self/uid_map") << user << ' ' << user << " 1";
@@ -43,11 +46,20 @@ void bringLoopbackUp() {
     close(control);
 }
 
+/// JACK servers that start at the same time in one /dev/shm take down one another's clients.
+void mountOwnSharedMemory() {
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("tmpfs", "/dev/shm", "tmpfs", MS_NOSUID | MS_NODEV, "mode=1777") != 0)
+        throw std::system_error(errno, std::generic_category(), "no private /dev/shm: set VORN_TEST_SHARED_NETWORK=1");
+}
+
 } // namespace
 
 Sandbox::Sandbox() {
-    if (std::getenv("VORN_TEST_SHARED_NETWORK") == nullptr && unshareNetwork())
+    if (std::getenv("VORN_TEST_SHARED_NETWORK") == nullptr && unshareNamespaces()) {
         bringLoopbackUp();
+        mountOwnSharedMemory();
+    }
 
     monome::GridSearch::processDefault().deviceDirectory.clear();
 
