@@ -191,5 +191,45 @@ TEST(Application, StaysOpenWhenThePerformanceCannotBeSaved) {
     EXPECT_TRUE(obstacle.existsAsFile());
 }
 
+/// Each of the dialog's buttons has a key: the first letter of the first two, and Escape for the last.
+void answerTheDialog(const std::string& key) {
+    const Outcome answered = runProgram({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Not saved$",
+                                         "windowactivate", "--sync", "key", key});
+    ASSERT_TRUE(answered.succeeded) << answered.output;
+}
+
+TEST(Application, DoesAsItsToldWhenThePerformanceCannotBeSaved) {
+    struct Answer {
+        const char* button;
+        const char* key;
+        int exitCode;
+        bool saved;
+    };
+    for (const Answer answer :
+         {Answer{"Try again", "t", EXIT_SUCCESS, true}, Answer{"Quit without saving", "q", EXIT_FAILURE, false},
+          Answer{"Keep playing", "Escape", EXIT_SUCCESS, true}}) {
+        SCOPED_TRACE(answer.button);
+        const juce::File obstacle = StandaloneApplication::performanceFile();
+        // Else the start would find it, and say so in a dialog of its own.
+        ASSERT_TRUE(obstacle.deleteRecursively());
+        StandaloneApplication application;
+        ASSERT_TRUE(obstacle.createDirectory().wasOk());
+        application.closeWindow();
+        ASSERT_TRUE(waitUntil([&] { return application.log().find("could not be saved") != std::string::npos; }));
+
+        if (answer.saved) {
+            ASSERT_TRUE(obstacle.deleteFile());
+        }
+        answerTheDialog(answer.key);
+        if (answer.key == std::string("Escape")) {
+            EXPECT_EQ(application.number("#o.list()"), 1);
+            EXPECT_TRUE(application.isOnScreen());
+            application.closeWindow();
+        }
+        EXPECT_EQ(application.waitForExit(), answer.exitCode) << application.log();
+        EXPECT_EQ(obstacle.existsAsFile(), answer.saved);
+    }
+}
+
 } // namespace
 } // namespace vorn::test
