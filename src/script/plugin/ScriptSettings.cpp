@@ -166,23 +166,25 @@ void startGlides(Engine& engine, VoiceHandle loop, const LoopProps& props, const
         engine.setPan(loop, params.pan, shadow.pan_slew);
 }
 
-LoopProps changesForNewLoop(const LoopSpec& spec) {
-    // What was left at its default is not passed on, so the loop keeps the crossfade and the short glides that spare
-    // its seam and the panel's edits a click.
-    LoopProps all, changes;
+/// Every level and the rate as the script gave them or as scripts default them. An LFO that the script names starts
+/// at the script's values for all four of its options: a bound given as 0 is meant, though it is the default.
+/// One that it does not name keeps the instrument's own.
+LoopProps propsForNewLoop(const LoopSpec& spec) {
+    LoopProps given, props;
     forEachLoopOption([&](const auto& option) {
-        all.*option.prop = spec.*option.setting;
         if (spec.*option.setting != LoopSpec{}.*option.setting)
-            changes.*option.prop = spec.*option.setting;
+            given.*option.prop = spec.*option.setting;
     });
+    for (const auto& option : kLoopLevelOptions)
+        props.*option.prop = spec.*option.setting;
+    props.rate = spec.rate;
 
-    // Here the instrument's defaults are not the scripts'.
-    for (const LoopNumber number : {&LoopProps::seconds, &LoopProps::pre_slew, &LoopProps::rec_slew})
-        changes.*number = all.*number;
+    LoopProps all;
+    forEachLoopOption([&](const auto& option) { all.*option.prop = spec.*option.setting; });
     for (const LfoGroup& group : kLfoGroups)
-        if (group.isIn(changes))
-            group.copy(all, changes);
-    return changes;
+        if (group.isIn(given))
+            group.copy(all, props);
+    return props;
 }
 
 } // namespace
@@ -233,7 +235,7 @@ Status ScriptSettings::applyEngineProps(const EngineProps& props, EngineState& s
 }
 
 Status ScriptSettings::setUpNewLoop(VoiceHandle loop, const LoopSpec& spec, LoopSpec& shadow) {
-    LoopProps values = changesForNewLoop(spec), slews;
+    LoopProps values = propsForNewLoop(spec), slews;
     for (const LoopNumber slew : {&LoopProps::db_slew, &LoopProps::pan_slew})
         std::swap(values.*slew, slews.*slew);
     for (const LoopNumber slew : {&LoopProps::pre_slew, &LoopProps::rec_slew})

@@ -81,7 +81,7 @@ TEST_F(ScriptedLoops, KeepTheirValuesThroughOtherEdits) {
     EXPECT_EQ(params.bufferKeepGain, 0.5);
     EXPECT_EQ(params.tapeStopMode, 1);
     EXPECT_EQ(params.loopLengthSeconds, 1.0);
-    EXPECT_EQ(params.fadeTimeSeconds, 0.1);
+    EXPECT_EQ(params.fadeTimeSeconds, 0.0);
 
     EXPECT_LT(levelDbAfter("o.set(take, { pan = 5 })"), kSilentDb);
     EXPECT_EQ(state(2).params.pan, 1.0);
@@ -133,6 +133,20 @@ TEST_F(ScriptedLoops, StartAtTheirValuesAndGlideToLaterOnes) {
     rig.set(rig.loop(2), ParameterId::Volume, -3.0);
     script.run("o.set(id, { db_slew = 0 })");
     EXPECT_NEAR(heard(0.01).volumeDbCurrent, -3.0, 1e-6);
+}
+
+TEST_F(ScriptedLoops, StartAtTheScriptsDefaultsWhereTheyGiveNoValue) {
+    script.run("plain = o.create() swinging = o.create{ rate_lfo_max = 2 }");
+    const vorn::RuntimeLoopControlState plain = state(2);
+    EXPECT_EQ(script.evaluate("o.get(plain).fade, o.get(plain).db_slew, o.get(plain).pan_slew"), "0 0 0");
+    EXPECT_EQ(plain.params.fadeTimeSeconds, 0.0);
+    EXPECT_EQ(plain.volumeSlewSeconds, 0.0);
+    EXPECT_EQ(plain.panSlewSeconds, 0.0);
+
+    const vorn::RuntimeLfoSlot rate = state(3).lfos[ParameterId::Rate];
+    EXPECT_FALSE(rate.enabled);
+    EXPECT_EQ(std::pair(rate.min, rate.max), std::pair(1.0, 2.0));
+    EXPECT_EQ(state(3).lfos[ParameterId::Pan], plain.lfos[ParameterId::Pan]);
 }
 
 TEST_F(ScriptedLoops, HaveLfosThatTheirCopiesShare) {
