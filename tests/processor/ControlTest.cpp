@@ -43,6 +43,17 @@ TEST_F(Control, TheHostSeesItsParametersInOrder) {
     }
 }
 
+TEST_F(Control, AnEditReachesTheHostOnTheParametersSteps) {
+    for (const auto& [id, value, normalised] : {std::tuple{Id::Pan, 0.12345, 0.5615f},
+                                                {Id::BassFrequency, 36.4, 1.0f / 3.0f},
+                                                {Id::Volume, 50.0, 1.0f},
+                                                {Id::PostHighpass, 10.0, 0.0f}}) {
+        rig->hostParameters().setHostLoopAutomationValue(id, value);
+        EXPECT_FLOAT_EQ(static_cast<juce::AudioProcessorParameter&>(host(id)).getValue(), normalised)
+            << loopParameterSpec(id).host.id;
+    }
+}
+
 TEST_F(Control, AutomationMovesOnlyTheActiveLoopAndNeverInRetrospect) {
     const VoiceHandle loop = addPlayingTone(440.0);
     host(Id::Volume) = -40.0f;

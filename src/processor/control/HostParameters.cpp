@@ -54,8 +54,9 @@ void HostParameters::setHostLoopAutomationValue(ParameterId id, double value) {
     if (!isLoopParameter(id) || std::isnan(value))
         return;
     Entry& entry = entries[indexOf(id)];
-    const float normalised =
-        entry.parameter->convertTo0to1(static_cast<float>(clampToRange(value, parameterSpec(id).range)));
+    // The host is sent a value on the parameter's own steps, such as a whole note for the bass frequency.
+    const juce::NormalisableRange<float>& range = entry.parameter->getNormalisableRange();
+    const float normalised = range.convertTo0to1(range.snapToLegalValue(static_cast<float>(value)));
     {
         const juce::ScopedLock lock(reportsMutex);
         entry.reports.add(entry.parameter->convertFrom0to1(normalised), clock());
