@@ -13,6 +13,7 @@ TEST_F(Loops, TakeTheLowestFreeNumberOrSayWhyNot) {
         return error;
     };
     EXPECT_EQ(refusal(0, {}), "required-frames-zero");
+    EXPECT_EQ(refusal(0, 1), "required-frames-zero");
     EXPECT_EQ(refusal(100, 17), "invalid-loop-number");
     EXPECT_EQ(refusal(100, 1), "loop-number-in-use");
     while (rig->getLoopHandles().size() < kMaxLoops)

@@ -106,7 +106,9 @@ std::optional<VoiceHandle> LoopSet::createLoopWithBufferFrames(std::uint32_t req
                                                                std::optional<double> lengthSeconds,
                                                                std::optional<double> startSeconds,
                                                                std::optional<int> loopNumber) {
-    LoopCreation creation{.failure = checkLoopNumber(gate.view()->loops, loopNumber)};
+    // A request for no frames is refused as that, whatever its number.
+    LoopCreation creation{.failure =
+                              requiredFrames == 0 ? Failure::None : checkLoopNumber(gate.view()->loops, loopNumber)};
     if (creation.failure == Failure::None) {
         NewLoop loop{allocateLoopAudio(requiredFrames, error), loopNumber, lengthSeconds, startSeconds};
         if (!loop.audio)
