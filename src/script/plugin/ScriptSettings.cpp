@@ -166,7 +166,8 @@ void startGlides(Engine& engine, VoiceHandle loop, const LoopProps& props, const
         engine.setPan(loop, params.pan, shadow.pan_slew);
 }
 
-/// Every level and the rate as the script gave them or as scripts default them. An LFO that the script names starts
+/// Every level and the rate as the script gave them or as scripts default them, but for a fade of 0: the loop keeps
+/// its own crossfade then, so that its seam does not click. An LFO that the script names starts
 /// at the script's values for all four of its options: a bound given as 0 is meant, though it is the default.
 /// One that it does not name keeps the instrument's own.
 LoopProps propsForNewLoop(const LoopSpec& spec) {
@@ -177,6 +178,7 @@ LoopProps propsForNewLoop(const LoopSpec& spec) {
     });
     for (const auto& option : kLoopLevelOptions)
         props.*option.prop = spec.*option.setting;
+    props.fade = given.fade;
     props.rate = spec.rate;
 
     LoopProps all;
@@ -264,6 +266,7 @@ void ScriptSettings::setUpCopy(VoiceHandle copy, VoiceHandle source, const LoopS
 
 LoopSpec ScriptSettings::freshShadow(const RuntimeLoopControlState& state) {
     LoopProps known;
+    known.fade = state.params.fadeTimeSeconds;
     known.rate = state.params.playbackRate;
     known.rv_send = state.params.sendBus1;
     for (const LfoGroup& group : kLfoGroups) {

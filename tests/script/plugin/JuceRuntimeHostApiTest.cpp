@@ -81,7 +81,7 @@ TEST_F(ScriptedLoops, KeepTheirValuesThroughOtherEdits) {
     EXPECT_EQ(params.bufferKeepGain, 0.5);
     EXPECT_EQ(params.tapeStopMode, 1);
     EXPECT_EQ(params.loopLengthSeconds, 1.0);
-    EXPECT_EQ(params.fadeTimeSeconds, 0.0);
+    EXPECT_EQ(params.fadeTimeSeconds, 0.1);
 
     EXPECT_LT(levelDbAfter("o.set(take, { pan = 5 })"), kSilentDb);
     EXPECT_EQ(state(2).params.pan, 1.0);
@@ -135,14 +135,16 @@ TEST_F(ScriptedLoops, StartAtTheirValuesAndGlideToLaterOnes) {
     EXPECT_NEAR(heard(0.01).volumeDbCurrent, -3.0, 1e-6);
 }
 
-TEST_F(ScriptedLoops, StartAtTheScriptsDefaultsWhereTheyGiveNoValue) {
-    script.run("plain = o.create() swinging = o.create{ rate_lfo_max = 2 }");
+TEST_F(ScriptedLoops, StartAtTheScriptsDefaultsButKeepTheirCrossfade) {
+    script.run("plain = o.create() swinging = o.create{ rate_lfo_max = 2, fade = 0.02 }");
     const vorn::RuntimeLoopControlState plain = state(2);
-    EXPECT_EQ(script.evaluate("o.get(plain).fade, o.get(plain).db_slew, o.get(plain).pan_slew"), "0 0 0");
-    EXPECT_EQ(plain.params.fadeTimeSeconds, 0.0);
+    EXPECT_EQ(script.evaluate("o.get(plain).fade, o.get(plain).db_slew, o.get(plain).pan_slew"), "0.1 0 0");
+    EXPECT_EQ(plain.params.fadeTimeSeconds, 0.1);
     EXPECT_EQ(plain.volumeSlewSeconds, 0.0);
     EXPECT_EQ(plain.panSlewSeconds, 0.0);
 
+    EXPECT_EQ(script.evaluate("o.get(swinging).fade"), "0.02");
+    EXPECT_EQ(state(3).params.fadeTimeSeconds, 0.02);
     const vorn::RuntimeLfoSlot rate = state(3).lfos[ParameterId::Rate];
     EXPECT_FALSE(rate.enabled);
     EXPECT_EQ(std::pair(rate.min, rate.max), std::pair(1.0, 2.0));
