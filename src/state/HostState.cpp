@@ -60,8 +60,7 @@ std::unique_ptr<PreparedPerformance> prepare(std::string_view bytes, const Contr
         const int number = numbers.take(static_cast<int>(stored.loopNumber));
         performance->loops.push_back(restoredLoop(stored.decodeAudio(), stored.bounds, number));
         performance->playing.push_back(stored.isPlaying);
-        const ImportLoopParams defaults{.midiChannelMode = position == 0 ? kMidiChannelModeAny : 0};
-        performance->control.loops.insert({{}, number, runtimeControlStateFromParams(defaults)});
+        performance->control.loops.insert({{}, number, runtimeControlStateFromParams(newLoopParamsAt(position))});
     }
     performance->control.global = mailbox.published()->global;
     performance->activeLoopNumber = readControlStateFromJson(chunk->controlStateJson, performance->control);

@@ -94,7 +94,7 @@ Result decodeWav(std::string_view bytes, std::shared_ptr<LoopAudio>& audio) {
 /// A window that the buffer cannot hold gives way to the one that the audio was stored with.
 ImportLoopParams readParams(const juce::var& ui, int position, const NewLoop& loop) {
     ImportLoopParams params =
-        readLoopParams(ui, {.midiChannelMode = position == 0 ? kMidiChannelModeAny : 0}, JsonFormat::Archive);
+        readLoopParams(ui, newLoopParamsAt(static_cast<std::size_t>(position)), JsonFormat::Archive);
     const double endFrame = std::round((params.loopStartSeconds + params.loopLengthSeconds) * kEngineSampleRate);
     if (params.loopStartSeconds < 0.0 || params.loopLengthSeconds <= 0.0 || endFrame > loop.audio->frames()) {
         params.loopStartSeconds = *loop.startSeconds;

@@ -50,7 +50,7 @@ PresetEntry defaultPreset(int index) {
                        .reverbInputHighpassHz = 20.0,
                        .reverbModFrequencyHz = 0.7,
                        .reverbModDepthMs = 8.0},
-            .loops = {{.loopParams = {.midiChannelMode = kMidiChannelModeAny}}}};
+            .loops = {{.loopParams = newLoopParamsAt(0)}}};
 }
 
 juce::var presetToJson(const PresetEntry& preset) {

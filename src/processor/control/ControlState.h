@@ -67,6 +67,12 @@ struct ImportLoopParams {
 
 inline constexpr int kMidiChannelModeAny = 1;
 
+/// A fresh performance's first loop listens to any MIDI channel, and the others to none, so that a keyboard plays
+/// something at once and no more than one loop.
+inline ImportLoopParams newLoopParamsAt(std::size_t position) {
+    return {.midiChannelMode = position == 0 ? kMidiChannelModeAny : 0};
+}
+
 /// A loop's parameters, and the times over which its pan and volume follow them.
 struct LoopUiSnapshot {
     ImportLoopParams params;

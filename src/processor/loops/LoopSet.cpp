@@ -304,10 +304,8 @@ void LoopSet::finishChange() {
 }
 
 ImportLoopParams LoopSet::newLoopDefaults() const {
-    ImportLoopParams params;
-    if (slots.empty())
-        params.midiChannelMode = kMidiChannelModeAny;
-    else
+    ImportLoopParams params = newLoopParamsAt(slots.size());
+    if (!slots.empty())
         params.dawSyncEnabled = slots[slots.size() - 1].applied.params.dawSyncEnabled;
     return params;
 }
