@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <system_error>
 
@@ -46,8 +47,11 @@ void bringLoopbackUp() {
     close(control);
 }
 
-/// JACK servers that start at the same time in one /dev/shm take down one another's clients.
+/// JACK servers that start at the same time in one /dev/shm take down one another's clients. A system without one
+/// has nothing to share.
 void mountOwnSharedMemory() {
+    if (!std::filesystem::is_directory("/dev/shm"))
+        return;
     if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         mount("tmpfs", "/dev/shm", "tmpfs", MS_NOSUID | MS_NODEV, "mode=1777") != 0)
         throw std::system_error(errno, std::generic_category(), "no private /dev/shm: set VORN_TEST_SHARED_NETWORK=1");
