@@ -191,11 +191,25 @@ TEST(Application, StaysOpenWhenThePerformanceCannotBeSaved) {
     EXPECT_TRUE(obstacle.existsAsFile());
 }
 
-/// Each of the dialog's buttons has a key: the first letter of the first two, and Escape for the last.
+/// The X window of the dialog that asks what to do after a failed save; empty while there is none.
+std::string notSavedDialog() {
+    const Outcome search = runProgram({"xdotool", "search", "--onlyvisible", "--name", "^Not saved$"});
+    return search.succeeded ? search.output.substr(0, search.output.find('\n')) : "";
+}
+
+/// Each of the dialog's buttons has a key: the first letter of the first two, and Escape for the last. A key that
+/// comes before the dialog has taken the keyboard from the editor is lost, so it is pressed again until the dialog
+/// goes.
 void answerTheDialog(const std::string& key) {
-    const Outcome answered = runProgram({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Not saved$",
-                                         "windowactivate", "--sync", "key", key});
-    ASSERT_TRUE(answered.succeeded) << answered.output;
+    ASSERT_TRUE(waitUntil([] { return !notSavedDialog().empty(); }));
+    const auto answered = [&] {
+        const std::string dialog = notSavedDialog();
+        if (dialog.empty())
+            return true;
+        runProgram({"xdotool", "windowactivate", "--sync", dialog, "key", key});
+        return waitUntil([] { return notSavedDialog().empty(); }, std::chrono::seconds(3));
+    };
+    ASSERT_TRUE(waitUntil(answered));
 }
 
 TEST(Application, DoesAsItsToldWhenThePerformanceCannotBeSaved) {
