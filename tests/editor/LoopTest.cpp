@@ -73,9 +73,10 @@ TEST_F(LoopPicture, ShowsDirectionRecordingAndArming) {
     view.setEmphasised(true);
     LoopView loop = loopAt(0.0);
     const juce::Point<float> leftCorner(-5.0f, -3.7f), rightCorner(5.0f, -3.7f), insideDot(0.0f, -3.0f);
+    // The head's move to its place leaves a trail of particles, scattered at random, that lives 150 updates.
     const auto show = [&] {
         view.feed(loop);
-        tick(9);
+        tick(160);
     };
 
     show();
