@@ -166,10 +166,10 @@ void startGlides(Engine& engine, VoiceHandle loop, const LoopProps& props, const
         engine.setPan(loop, params.pan, shadow.pan_slew);
 }
 
-/// Every level and the rate as the script gave them or as scripts default them, but for a fade of 0: the loop keeps
-/// its own crossfade then, so that its seam does not click. An LFO that the script names starts
-/// at the script's values for all four of its options: a bound given as 0 is meant, though it is the default.
-/// One that it does not name keeps the instrument's own.
+/// Every level and the rate, as the script gave them or as scripts default them; but a fade of 0 is not passed on, so
+/// that the loop keeps its crossfade and its seam does not click. An LFO that the script names takes the script's
+/// values for all four of its options, since a bound given as 0 is meant though it is the default; one that it does
+/// not name keeps the instrument's own.
 LoopProps propsForNewLoop(const LoopSpec& spec) {
     LoopProps given, props;
     forEachLoopOption([&](const auto& option) {
