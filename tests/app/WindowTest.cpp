@@ -38,9 +38,17 @@ TEST(Window, OpensAndClosesAgainAndAgainInTwoInstancesThatPlay) {
         auto& window = windows[round % 2].emplace(title, juce::Colours::black, 0);
         auto* editor = hosts[round % 2].plugin().createEditorIfNeeded();
         ASSERT_NE(editor, nullptr);
+        const juce::Rectangle<int> editorSize = editor->getLocalBounds();
         window.setContentOwned(editor, true);
         window.setVisible(true);
 
-        EXPECT_TRUE(pumpMessagesUntil([&] { return showsTheEditor(title); }));
+        // A busy window manager can answer with the size that the window had before it had content, and the
+        // framework takes that for the user's choice. A host would then size its window again, and so does this one.
+        const auto isShownWhole = [&] {
+            if (editor->getLocalBounds() != editorSize)
+                window.setContentComponentSize(editorSize.getWidth(), editorSize.getHeight());
+            return showsTheEditor(title);
+        };
+        EXPECT_TRUE(pumpMessagesUntil(isShownWhole));
     }
 }
