@@ -7,9 +7,13 @@
 #include <unistd.h>
 
 #include <stdexcept>
+#include <thread>
 
 namespace vorn::test {
 namespace {
+
+/// Several of the editor's ticks.
+constexpr std::chrono::milliseconds kEditorTicks{100};
 
 void require(bool condition, const std::string& complaint) {
     if (!condition)
@@ -81,7 +85,10 @@ void StandaloneApplication::findEditor() {
 
 void StandaloneApplication::focus() {
     xdotool("windowactivate --sync " + window);
-    // A script runs on the message thread, so its answer comes after the events that are waiting there.
+    // A script runs on the message thread, so its answer comes after the events that are waiting there. The frame
+    // around the editor takes the keyboard first, and the editor takes it from the frame at its next tick.
+    evaluate("#o.list()");
+    std::this_thread::sleep_for(kEditorTicks);
     evaluate("#o.list()");
 }
 
