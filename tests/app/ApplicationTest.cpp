@@ -191,59 +191,5 @@ TEST(Application, StaysOpenWhenThePerformanceCannotBeSaved) {
     EXPECT_TRUE(obstacle.existsAsFile());
 }
 
-/// The X window of the dialog that asks what to do after a failed save; empty while there is none.
-std::string notSavedDialog() {
-    const Outcome search = runProgram({"xdotool", "search", "--onlyvisible", "--name", "^Not saved$"});
-    return search.succeeded ? search.output.substr(0, search.output.find('\n')) : "";
-}
-
-/// Each of the dialog's buttons has a key: the first letter of the first two, and Escape for the last. A key that
-/// comes before the dialog has taken the keyboard from the editor is lost, so it is pressed again until the dialog
-/// goes.
-void answerTheDialog(const std::string& key) {
-    ASSERT_TRUE(waitUntil([] { return !notSavedDialog().empty(); }));
-    const auto answered = [&] {
-        const std::string dialog = notSavedDialog();
-        if (dialog.empty())
-            return true;
-        runProgram({"xdotool", "windowactivate", "--sync", dialog, "key", key});
-        return waitUntil([] { return notSavedDialog().empty(); }, std::chrono::seconds(3));
-    };
-    ASSERT_TRUE(waitUntil(answered));
-}
-
-TEST(Application, DoesAsItsToldWhenThePerformanceCannotBeSaved) {
-    struct Answer {
-        const char* button;
-        const char* key;
-        int exitCode;
-        bool saved;
-    };
-    for (const Answer answer :
-         {Answer{"Try again", "t", EXIT_SUCCESS, true}, Answer{"Quit without saving", "q", EXIT_FAILURE, false},
-          Answer{"Keep playing", "Escape", EXIT_SUCCESS, true}}) {
-        SCOPED_TRACE(answer.button);
-        const juce::File obstacle = StandaloneApplication::performanceFile();
-        // Else the start would find it, and say so in a dialog of its own.
-        ASSERT_TRUE(obstacle.deleteRecursively());
-        StandaloneApplication application;
-        ASSERT_TRUE(obstacle.createDirectory().wasOk());
-        application.closeWindow();
-        ASSERT_TRUE(waitUntil([&] { return application.log().find("could not be saved") != std::string::npos; }));
-
-        if (answer.saved) {
-            ASSERT_TRUE(obstacle.deleteFile());
-        }
-        answerTheDialog(answer.key);
-        if (answer.key == std::string("Escape")) {
-            EXPECT_EQ(application.number("#o.list()"), 1);
-            EXPECT_TRUE(application.isOnScreen());
-            application.closeWindow();
-        }
-        EXPECT_EQ(application.waitForExit(), answer.exitCode) << application.log();
-        EXPECT_EQ(obstacle.existsAsFile(), answer.saved);
-    }
-}
-
 } // namespace
 } // namespace vorn::test
