@@ -171,18 +171,18 @@ void startGlides(Engine& engine, VoiceHandle loop, const LoopProps& props, const
 /// values for all four of its options, since a bound given as 0 is meant though it is the default; one that it does
 /// not name keeps the instrument's own.
 LoopProps propsForNewLoop(const LoopSpec& spec) {
-    LoopProps given, props;
+    LoopProps all, given;
     forEachLoopOption([&](const auto& option) {
+        all.*option.prop = spec.*option.setting;
         if (spec.*option.setting != LoopSpec{}.*option.setting)
             given.*option.prop = spec.*option.setting;
     });
-    for (const auto& option : kLoopLevelOptions)
-        props.*option.prop = spec.*option.setting;
-    props.fade = given.fade;
-    props.rate = spec.rate;
 
-    LoopProps all;
-    forEachLoopOption([&](const auto& option) { all.*option.prop = spec.*option.setting; });
+    LoopProps props;
+    for (const auto& option : kLoopLevelOptions)
+        props.*option.prop = all.*option.prop;
+    props.fade = given.fade;
+    props.rate = all.rate;
     for (const LfoGroup& group : kLfoGroups)
         if (group.isIn(given))
             group.copy(all, props);
