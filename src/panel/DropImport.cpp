@@ -66,7 +66,7 @@ std::optional<Refusal> checkFile(const juce::File& file) {
     return std::nullopt;
 }
 
-/// The loop keeps its parameters and its LFOs, except for those of the window, which was that of other audio.
+/// The loop keeps its parameters, all but its window. Its LFOs are all turned off: they moved over other audio.
 std::optional<VoiceHandle> importKeepingControls(ControlMailbox& mailbox, LoopSet& loops, const juce::File& file,
                                                  VoiceHandle target, String& error) {
     const std::unique_ptr<juce::AudioFormatReader> reader = openAudioFile(file);
@@ -74,12 +74,8 @@ std::optional<VoiceHandle> importKeepingControls(ControlMailbox& mailbox, LoopSe
         error = "Unsupported or unreadable audio file";
         return std::nullopt;
     }
-    RuntimeLoopControlState kept = mailbox.getRuntimeLoopControlState(target).value_or(RuntimeLoopControlState{});
-    kept.lfos[ParameterId::LoopStart] = kept.lfos[ParameterId::LoopLength] = {};
-    const std::optional<VoiceHandle> loop = importAudioReaderToLoop(loops, *reader, target, &kept.params, error);
-    if (loop)
-        mailbox.editLoopControlState(*loop, [&](RuntimeLoopControlState& state) { state.lfos = kept.lfos; });
-    return loop;
+    const ImportLoopParams kept = mailbox.getRuntimeLoopControlState(target).value_or(RuntimeLoopControlState{}).params;
+    return importAudioReaderToLoop(loops, *reader, target, &kept, error);
 }
 
 } // namespace

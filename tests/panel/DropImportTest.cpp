@@ -60,18 +60,24 @@ TEST_F(Drops, EachFormatImportsAsAFileAndAsText) {
     EXPECT_EQ(message(), "");
 }
 
-TEST_F(Drops, TheLoopKeepsItsValuesAndLfosButNotThoseOfItsOldWindow) {
+TEST_F(Drops, TheLoopKeepsItsValuesButEveryLfoIsTurnedOff) {
     type(Id::Volume, "-9");
-    for (const Id id : {Id::Pan, Id::LoopLength}) {
-        choose(id);
-        panel().toggleSelectedParameterLfo();
-    }
-    const RuntimeLfoSlot panLfo = lfoOf(loop, Id::Pan);
     const juce::File file = writeTone("tone.wav", 300.0, 24000);
-    drops().handleDroppedText(file.getFullPathName());
-    expectImported(file, 300.0, "500 ms");
-    EXPECT_EQ(rig.params(rig.loop()).volumeDb, -9.0);
-    EXPECT_EQ(lfoOf(rig.loop(), Id::Pan), panLfo);
+    for (const bool sameBuffer : {false, true}) { // The second drop fits the buffer that the first one made.
+        SCOPED_TRACE(sameBuffer);
+        const VoiceHandle before = rig.loop();
+        for (const Id id : {Id::Pan, Id::ReverbSend, Id::LoopLength}) {
+            choose(id);
+            panel().toggleSelectedParameterLfo();
+            ASSERT_TRUE(lfoOf(before, id).enabled);
+        }
+        drops().handleDroppedText(file.getFullPathName());
+        expectImported(file, 300.0, "500 ms");
+        EXPECT_EQ(rig.loop() == before, sameBuffer);
+        EXPECT_EQ(rig.params(rig.loop()).volumeDb, -9.0);
+        for (std::size_t index = 0; index < control::kLoopParameterCount; ++index)
+            EXPECT_FALSE(lfoOf(rig.loop(), static_cast<Id>(index)).enabled) << index;
+    }
 }
 
 TEST_F(Drops, EachRefusalSaysWhyAndChangesNothing) {
