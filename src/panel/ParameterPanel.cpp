@@ -44,7 +44,7 @@ void ParameterPanel::stepSelectedParameter(int direction) {
     if (id == ParameterId::Preset)
         presetSlots.cyclePresetSelection(direction);
     else if (!stepSelectedParameterLfo(LfoAdjustTarget::Period, direction))
-        editing.adjustParameter(id, keyRepeat.applyKeyRepeatAcceleration(direction, clock()));
+        editing.adjustParameter(id, repeatedStep(LfoAdjustTarget::Period, direction));
     repaintIfChanged();
 }
 
@@ -52,9 +52,14 @@ bool ParameterPanel::stepSelectedParameterLfo(LfoAdjustTarget target, int direct
     const ParameterId id = visibleSelectedParameter();
     if (!footerModel.isLfoEnabled(id))
         return false;
-    editing.adjustParameterLfo(id, target, keyRepeat.applyKeyRepeatAcceleration(direction, clock()));
+    editing.adjustParameterLfo(id, target, repeatedStep(target, direction));
     repaintIfChanged();
     return true;
+}
+
+double ParameterPanel::repeatedStep(LfoAdjustTarget keys, int direction) {
+    const int key = 2 * static_cast<int>(keys) + (direction > 0 ? 1 : 0);
+    return keyRepeat.applyKeyRepeatAcceleration(direction, key, clock());
 }
 
 void ParameterPanel::toggleSelectedParameterLfo() {

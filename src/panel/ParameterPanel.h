@@ -76,6 +76,9 @@ private:
     };
 
     void onLoopSelectionChanged();
+    /// The arrows, which step a value or an LFO's period, and Q, A, W and S, which step its bounds, are six keys that
+    /// each repeat on their own.
+    double repeatedStep(LfoAdjustTarget keys, int direction);
     ParameterId visibleSelectedParameter();
     void repaintIfChanged();
 

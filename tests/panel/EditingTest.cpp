@@ -192,6 +192,30 @@ TEST_F(Editing, AnLfoMovesTheValueAndIsSetByItsKeys) {
     EXPECT_FALSE(lfoOf(loop, Id::BassFrequency).enabled);
 }
 
+TEST_F(Editing, AKeyPressedAfterAHeldOneTakesASingleStep) {
+    type(Id::ReverbSend, "50");
+    panel().toggleSelectedParameterLfo();
+    const auto up = [&] { panel().stepSelectedParameter(1); };
+    const auto q = [&] { panel().stepSelectedParameterLfo(LfoAdjustTarget::Min, 1); };
+    const auto hold = [&](const std::function<void()>& key) {
+        for (int count = 0; count < 40; ++count) {
+            rig.advanceClock(0.03);
+            key();
+        }
+        rig.advanceClock(0.03);
+    };
+
+    hold(up);
+    const double min = lfoOf(loop, Id::ReverbSend).min;
+    q();
+    EXPECT_NEAR(lfoOf(loop, Id::ReverbSend).min, min + 0.05, 1e-9) << "Q after a held Up";
+
+    hold(q);
+    const double period = lfoOf(loop, Id::ReverbSend).period;
+    up();
+    EXPECT_NEAR(lfoOf(loop, Id::ReverbSend).period, period + 0.1, 1e-9) << "Up after a held Q";
+}
+
 TEST_F(Editing, TheGlobalLfoSwitchThrowsPanAndVolumeOfEveryLoop) {
     const VoiceHandle other = rig->loops().createLoopWithBufferFrames(4800).value();
     rig.set(other, Id::Volume, -20.0);

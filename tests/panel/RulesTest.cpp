@@ -133,14 +133,17 @@ TEST(Stepping, ComesBackToAPlainZero) {
     }
 }
 
-TEST(KeyRepeat, GrowsToEightStepsAndStartsAgainAfterAPauseOrATurn) {
+TEST(KeyRepeat, GrowsToEightStepsAndStartsAgainAfterAPauseOrAnotherKey) {
+    constexpr int kUp = 1, kDown = 0, kQ = 3;
     KeyRepeat repeat;
     double now = 5.0;
     for (int count = 0; count < 40; ++count)
-        EXPECT_EQ(repeat.applyKeyRepeatAcceleration(1, now += 0.03), std::min(1.0 + 0.25 * count, 8.0));
-    EXPECT_EQ(repeat.applyKeyRepeatAcceleration(-1, now += 0.03), -1.0);
-    EXPECT_EQ(repeat.applyKeyRepeatAcceleration(-1, now += 0.15), -1.25);
-    EXPECT_EQ(repeat.applyKeyRepeatAcceleration(-1, now += 0.17), -1.0);
+        EXPECT_EQ(repeat.applyKeyRepeatAcceleration(1, kUp, now += 0.03), std::min(1.0 + 0.25 * count, 8.0));
+    EXPECT_EQ(repeat.applyKeyRepeatAcceleration(1, kQ, now += 0.03), 1.0) << "the same direction on another key";
+    EXPECT_EQ(repeat.applyKeyRepeatAcceleration(1, kUp, now += 0.03), 1.0);
+    EXPECT_EQ(repeat.applyKeyRepeatAcceleration(-1, kDown, now += 0.03), -1.0);
+    EXPECT_EQ(repeat.applyKeyRepeatAcceleration(-1, kDown, now += 0.15), -1.25);
+    EXPECT_EQ(repeat.applyKeyRepeatAcceleration(-1, kDown, now += 0.17), -1.0);
 }
 
 TEST(TypedValue, IsReadInTheUnitThatTheFieldOpenedWith) {
