@@ -2,12 +2,28 @@
 
 #include "support/EditorRig.h"
 
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 using namespace vorn;
 using control::ParameterId;
 
 namespace {
+
+/// Paints as the screen does, and notes the bounds of each shape filled inside one strip, in the order of painting.
+class StripRecorder final : public juce::LowLevelGraphicsSoftwareRenderer {
+public:
+    StripRecorder(const juce::Image& image, juce::Rectangle<float> watched)
+        : LowLevelGraphicsSoftwareRenderer(image), strip(watched) {}
+
+    void fillPath(const juce::Path& path, const juce::AffineTransform& transform) override {
+        if (const auto bounds = path.getBoundsTransformed(transform); strip.contains(bounds))
+            shapes.push_back(bounds);
+        LowLevelGraphicsSoftwareRenderer::fillPath(path, transform);
+    }
+
+    const juce::Rectangle<float> strip;
+    std::vector<juce::Rectangle<float>> shapes;
+};
 
 /// Eight seconds: loud for the first two, then two ninths as loud. The window is from one second to three.
 struct Waveform : testing::Test {
@@ -65,4 +81,25 @@ TEST_F(Waveform, FollowsTheAudioAndTheSelection) {
 
     rig.editor().loops().setSelectedLoop({});
     EXPECT_EQ(inkInColumn(387, 728, 740), 0) << "without waiting for a tick";
+}
+
+TEST_F(Waveform, DrawsThePlayingHeadOverTheFadingOneAndTheNotes) {
+    rig.set(loop, ParameterId::MidiChannel, kMidiChannelModeAny);
+    rig.play(loop);
+    juce::MidiBuffer midi;
+    midi.addEvent(juce::MidiMessage::noteOn(1, 72, 1.0f), 0);
+    rig.render(0.2, {}, midi);
+    rig.advanceClock(0.06);
+    rig.tick();
+
+    const juce::Image image(juce::Image::ARGB, rig.editor().getWidth(), rig.editor().getHeight(), true);
+    StripRecorder recorder(image, {280.0f, 726.0f, 280.0f, 20.0f});
+    juce::Graphics g(recorder);
+    rig.editor().paintEntireComponent(g, true);
+    // The heads share one colour, so the ink cannot tell which lies on top; the order of painting can. The playing
+    // head is the 5 px dot, and a note's triangle hangs below the dots.
+    std::vector<std::string> drawn;
+    for (const juce::Rectangle<float>& shape : recorder.shapes)
+        drawn.push_back(shape.getHeight() > 4.5f ? "playing" : shape.getY() > 734.0f ? "note" : "fading");
+    EXPECT_THAT(drawn, testing::ElementsAre("fading", "note", "playing"));
 }

@@ -123,11 +123,18 @@ void FooterWaveform::draw(juce::Graphics& g, juce::Colour colour) const {
         g.fillRect(juce::roundToInt(x) - 1, tickY, 3, 2);
 
     const auto performance = gate.view();
-    if (const LoopView* loop = performance->loops.find(*shownLoop))
-        for (const PlayheadSnapshot& head : loop->playheads) {
-            const float x = std::lerp(window.getStart(), window.getEnd(), static_cast<float>(head.normalizedPosition));
-            drawHead(g, colour, head, {window.clipValue(x), static_cast<float>(tickY)});
-        }
+    const LoopView* loop = performance->loops.find(*shownLoop);
+    if (!loop)
+        return;
+    // The head that plays goes over the fading one and the notes, so that it is always seen whole.
+    using Kind = PlayheadSnapshot::Kind;
+    for (const Kind kind : {Kind::InactiveHead, Kind::NoteHead, Kind::ActiveHead})
+        for (const PlayheadSnapshot& head : loop->playheads)
+            if (head.kind == kind) {
+                const float x =
+                    std::lerp(window.getStart(), window.getEnd(), static_cast<float>(head.normalizedPosition));
+                drawHead(g, colour, head, {window.clipValue(x), static_cast<float>(tickY)});
+            }
 }
 
 void FooterWaveform::drawBars(juce::Graphics& g, juce::Rectangle<int> area) const {
