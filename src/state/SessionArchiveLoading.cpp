@@ -262,7 +262,8 @@ void install(ArchivedLoops& archived, int selectedPosition, LoopSet& loops, Sess
         const int position = archived.origins[index].position;
         const std::optional<VoiceHandle> loop = created[index].handle;
         if (!loop) {
-            addLoopError(result, position, "failed to allocate loop");
+            const bool rejected = created[index].failure == LoopCreation::Failure::Dump;
+            addLoopError(result, position, rejected ? "engine rejected dump" : "failed to allocate loop");
             continue;
         }
         ++result.loadedLoopCount;
@@ -297,7 +298,7 @@ Result load(LoopSet& loops, const juce::File& archive, SessionArchiveLoadResult&
     if (work.whileWaiting)
         work.whileWaiting();
     if (result.manifestLoopCount > 0 && archived.loops.empty())
-        return Result::fail("No loop could be loaded");
+        return Result::fail("No loop could be loaded (" + result.loopErrors.joinIntoString("; ") + ")");
     install(archived, getIntOrDefault(manifest, "selectedLoopIndex", -1), loops, result);
     return Result::ok();
 } catch (const std::bad_alloc&) {

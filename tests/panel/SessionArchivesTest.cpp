@@ -134,6 +134,20 @@ TEST_F(Archives, SavingOrLoadingSaysSoOnceItHasTakenHalfASecond) {
     EXPECT_TRUE(window->busyMessages.empty());
 }
 
+TEST_F(Archives, ALoadOfNoLoopSaysWhyForEachLoop) {
+    const juce::String manifest = R"({"schemaVersion":2,"loops":[{"wavPath":"a","jsonPath":"b"},3]})";
+    juce::ZipFile::Builder builder;
+    builder.addEntry(new juce::MemoryInputStream(manifest.toRawUTF8(), manifest.getNumBytesAsUTF8(), true), 9,
+                     "manifest.json", {});
+    ASSERT_TRUE(builder.writeToStream(*file.createOutputStream(), nullptr));
+
+    panel().archives().load(file);
+    EXPECT_EQ(window->ring, "loading session: failure");
+    EXPECT_TRUE(log.contains("[session_archive] load failed: No loop could be loaded (loop[0]: missing wav entry; "
+                             "loop[1]: invalid manifest entry)"));
+    EXPECT_EQ(footer().selectedLoop(), loop);
+}
+
 TEST_F(Archives, TheProposedNameHasTheTimeInIt) {
     const juce::Time time(2026, 2, 4, 5, 6, 7);
     EXPECT_EQ(panel().archives().proposedFile(time).getFileName(), "vorn-260304050607.zip");

@@ -200,8 +200,8 @@ TEST_F(SessionArchive, ABadArchiveSaysWhyAndLeavesThePerformance) {
         Entries entries = smallArchive();
         entries[name] = bytes;
         EXPECT_FALSE(load(zipped(entries)));
-        EXPECT_EQ(result.loopErrors.isEmpty() ? result.error : result.loopErrors[0], reason);
-        EXPECT_EQ(result.error == "No loop could be loaded", !result.loopErrors.isEmpty());
+        const bool ofTheLoop = juce::String(reason).startsWith("loop[");
+        EXPECT_EQ(result.error, ofTheLoop ? "No loop could be loaded (" + juce::String(reason) + ")" : reason);
     }
     EXPECT_EQ(rig->getLoopHandles(), before);
 }
