@@ -48,21 +48,40 @@ void hostState(benchmark::State& state) {
 }
 BENCHMARK(hostState)->Iterations(3);
 
+/// Each side-by-side run against one thread doing the same, in the same process.
 void archive(benchmark::State& state) {
     const juce::ScopedJuceInitialiser_GUI juce;
     ProcessorRig rig;
     fillSixteenLoops(rig);
     const test::TemporaryDirectory folder;
     const juce::File file((folder / "set.zip").string());
+    const unsigned threads = availableCores();
+    const double loopAudioBytes = sizeof(double) * kSamplesPerLoop;
     for (auto _ : state) {
-        juce::String error;
-        SessionArchiveLoadResult result;
-        const double save = secondsOf([&] { saveSessionArchive(rig->gate(), file, {}, error); });
-        const double load = secondsOf([&] { loadSessionArchive(rig->loops(), file, result); });
-        if (result.loadedLoopCount != kMaxLoops)
-            return state.SkipWithError((error + result.error).toRawUTF8());
-        report("Archive: saving 16 full loops", save, "s");
-        report("Archive: loading 16 full loops", load, "s");
+        double seconds[2][2]{}, growth[2][2]{};
+        for (const int run : {0, 1}) {
+            const ArchiveWork work{.threads = run == 0 ? 1u : threads};
+            juce::String error;
+            SessionArchiveLoadResult result;
+            growth[run][0] = peakGrowthBytes(
+                [&] { seconds[run][0] = secondsOf([&] { saveSessionArchive(rig->gate(), file, {}, error, work); }); });
+            growth[run][1] = peakGrowthBytes(
+                [&] { seconds[run][1] = secondsOf([&] { loadSessionArchive(rig->loops(), file, result, work); }); });
+            if (result.loadedLoopCount != kMaxLoops)
+                return state.SkipWithError((error + result.error).toRawUTF8());
+        }
+        const auto perAddedThread = [&](int operation) {
+            return (growth[1][operation] - growth[0][operation]) / (std::max(threads - 1, 1u) * loopAudioBytes);
+        };
+        report("Archive: saving 16 full loops", seconds[1][0], "s", atMost(3.0));
+        report("Archive: saving 16 full loops, against one thread", seconds[1][0] / seconds[0][0], "times",
+               atMost(0.3));
+        report("Archive: memory to save, per added thread", perAddedThread(0), "loops' audio", atMost(1.0));
+        report("Archive: loading 16 full loops", seconds[1][1], "s", atMost(1.5));
+        report("Archive: loading 16 full loops, against one thread", seconds[1][1] / seconds[0][1], "times",
+               atMost(0.4));
+        report("Archive: memory to load, per added thread", perAddedThread(1), "loops' audio", atMost(1.0));
+        report("Archive: threads", threads, "threads");
     }
 }
 BENCHMARK(archive)->Iterations(1);

@@ -130,6 +130,8 @@ void VORNEditor::paintOverChildren(juce::Graphics& g) {
     actionRing.draw(g, look);
     if (const auto& status = parameters.drops().status())
         ui::drawDropStatus(g, look, getLocalBounds(), *status);
+    if (busyMessage.isNotEmpty())
+        ui::drawDropStatus(g, look, getLocalBounds(), {.text = busyMessage});
     helpOverlay.draw(g);
     ui::drawCtrlOverlay(g, look, parameters);
 }
@@ -260,6 +262,13 @@ void VORNEditor::showActionFeedbackResult(const juce::String& topWord, const juc
 
 void VORNEditor::saveLastPresetIndex(int index) {
     ui::saveLastPresetIndex(index);
+}
+
+void VORNEditor::showBusyMessage(const juce::String& text) {
+    busyMessage = text;
+    repaint(panel::dropStatusBand(getWidth()).expanded(1));
+    if (juce::ComponentPeer* peer = getPeer())
+        peer->performAnyPendingRepaintsNow();
 }
 
 void VORNEditor::repaintPanel() {

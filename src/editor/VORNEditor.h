@@ -55,6 +55,7 @@ private:
                                   vorn::panel::Outcome outcome) override;
     void saveLastPresetIndex(int index) override;
     void repaintPanel() override;
+    void showBusyMessage(const juce::String& text) override;
 
     void connectLoopManager();
     void connectButtonsAndKeys();
@@ -89,4 +90,5 @@ private:
     vorn::ui::InlineValueField valueField{parameters, look};
     vorn::ui::KeyboardMap keyboard;
     juce::TooltipWindow tooltipWindow;
+    juce::String busyMessage;
 };

@@ -19,6 +19,10 @@ public:
 
     /// The footer text or the drop message looks different now.
     virtual void repaintPanel() = 0;
+
+    /// Says at once what keeps the message thread busy, as it will not paint again until the work is done. An empty
+    /// text takes the message away.
+    virtual void showBusyMessage(const juce::String& text) = 0;
 };
 
 } // namespace vorn::panel

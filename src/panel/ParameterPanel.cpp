@@ -11,7 +11,7 @@ ParameterPanel::ParameterPanel(VORNProcessor& processor, PanelOwner& panelOwner)
       footerModel(processor.gate(), processor.mailbox(), presetSlots, clock),
       dropImport(processor.mailbox(), processor.loops(), clock, owner),
       sessionArchives(processor.gate(), processor.mailbox(), processor.loops(), processor.grid(), footerModel, owner,
-                      processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone),
+                      clock, processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone),
       host(processor.hostParameters()), editing(processor.gate(), processor.mailbox(), footerModel, host, clock),
       panVolumeDrag(processor.gate(), processor.mailbox(), host, clock) {}
 

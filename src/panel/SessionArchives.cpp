@@ -1,6 +1,7 @@
 #include "panel/SessionArchives.h"
 
 #include "grid/GridSurface.h"
+#include "panel/BusyMessage.h"
 #include "panel/rules/FooterRows.h"
 #include "state/JsonAccessors.h"
 #include "state/ParameterJson.h"
@@ -76,9 +77,9 @@ void snapBassToNote(ControlMailbox& mailbox) {
 
 SessionArchives::SessionArchives(Gate& engineGate, ControlMailbox& controlMailbox, LoopSet& loopSet,
                                  GridSurface& gridSurface, FooterModel& footerModel, PanelOwner& panelOwner,
-                                 bool standalone)
+                                 const WallClock& wallClock, bool standalone)
     : gate(engineGate), mailbox(controlMailbox), loops(loopSet), grid(gridSurface), footer(footerModel),
-      owner(panelOwner), isStandalone(standalone) {}
+      owner(panelOwner), clock(wallClock), isStandalone(standalone) {}
 
 SessionArchives::~SessionArchives() = default;
 
@@ -97,7 +98,10 @@ void SessionArchives::save(const juce::File& chosen) {
     const SessionArchiveSaveRequest request{.globalState = buildGlobalState(),
                                             .selectedLoopKey = selected ? loopKey(*selected) : 0};
     juce::String error;
-    const bool saved = saveSessionArchive(gate, withArchiveExtension(chosen), request, error);
+    const bool saved = [&] {
+        BusyMessage busy(owner, clock, "Saving session...");
+        return saveSessionArchive(gate, withArchiveExtension(chosen), request, error, busy.work());
+    }();
     if (!saved)
         log("save failed: " + (error.isEmpty() ? "Failed to save session archive." : error));
     owner.showActionFeedbackResult("saving", "session", saved ? Outcome::Success : Outcome::Failure);
@@ -105,7 +109,11 @@ void SessionArchives::save(const juce::File& chosen) {
 
 void SessionArchives::load(const juce::File& archive) {
     SessionArchiveLoadResult result;
-    if (!loadSessionArchive(loops, archive, result)) {
+    const bool loaded = [&] {
+        BusyMessage busy(owner, clock, "Loading session...");
+        return loadSessionArchive(loops, archive, result, busy.work());
+    }();
+    if (!loaded) {
         log("load failed: " + (result.error.isEmpty() ? "Failed to load session archive." : result.error));
         owner.showActionFeedbackResult("loading", "session", Outcome::Failure);
         return;

@@ -2,6 +2,7 @@
 
 #include "panel/FooterModel.h"
 #include "panel/PanelOwner.h"
+#include "processor/WallClock.h"
 
 #include <memory>
 
@@ -21,7 +22,7 @@ namespace vorn::panel {
 class SessionArchives {
 public:
     SessionArchives(Gate& gate, ControlMailbox& mailbox, LoopSet& loops, GridSurface& grid, FooterModel& footer,
-                    PanelOwner& owner, bool isStandalone);
+                    PanelOwner& owner, const WallClock& clock, bool isStandalone);
 
     /// A dialog that is still open closes without doing anything.
     ~SessionArchives();
@@ -29,7 +30,8 @@ public:
     void promptSaveSessionArchive();
     void promptLoadSessionArchive();
 
-    /// What the dialogs do with the chosen file. An archive is always saved with the extension ".zip".
+    /// What the dialogs do with the chosen file. An archive is always saved with the extension ".zip". Either says in
+    /// the window that it is saving or loading once it has taken half a second.
     void save(const juce::File& chosen);
     void load(const juce::File& archive);
 
@@ -51,6 +53,7 @@ private:
     GridSurface& grid;
     FooterModel& footer;
     PanelOwner& owner;
+    const WallClock& clock;
     const bool isStandalone;
     std::unique_ptr<juce::FileChooser> saveArchiveChooser;
     std::unique_ptr<juce::FileChooser> loadArchiveChooser;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "processor/loops/LoopSet.h"
+#include "state/SideBySide.h"
 
 #include <juce_core/juce_core.h>
 
@@ -29,12 +30,20 @@ struct SessionArchiveLoadResult {
     bool hasSelectedLoop = false;
 };
 
+/// How the slow part of a save or a load is done: the loops side by side on up to `threads` threads, while the calling
+/// thread calls `whileWaiting` every few tens of milliseconds (to show that it is busy, say).
+struct ArchiveWork {
+    unsigned threads = availableCores();
+    std::function<void()> whileWaiting{};
+};
+
 /// Playing and recording go on meanwhile. On failure an earlier archive at `target` is untouched.
 bool saveSessionArchive(Gate& gate, const juce::File& target, const SessionArchiveSaveRequest& request,
-                        juce::String& error);
+                        juce::String& error, const ArchiveWork& work = {});
 
 /// Replaces every loop, once all that can be decoded has been. On failure the running loops are untouched.
-bool loadSessionArchive(LoopSet& loops, const juce::File& archive, SessionArchiveLoadResult& result);
+bool loadSessionArchive(LoopSet& loops, const juce::File& archive, SessionArchiveLoadResult& result,
+                        const ArchiveWork& work = {});
 
 /// A loop's own parameters, number and transport, as its "ui" object.
 juce::var makeDefaultLoopUi(const ImportLoopParams& params, int loopNumber, const LoopSnapshot& snapshot);

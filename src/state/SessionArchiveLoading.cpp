@@ -5,7 +5,9 @@
 #include "state/StoredLoops.h"
 #include "support/AvailableMemory.h"
 
+#include <algorithm>
 #include <limits>
+#include <mutex>
 
 namespace vorn {
 namespace {
@@ -103,6 +105,101 @@ ImportLoopParams readParams(const juce::var& ui, int position, const NewLoop& lo
     return params;
 }
 
+/// One manifest entry, inflated and decoded, or why it could not be.
+struct DecodedEntry {
+    Result outcome = Result::ok();
+    bool namesItsEntries = false; ///< It got past the checks that come before the limit on loops.
+    std::shared_ptr<LoopAudio> audio{};
+    LoopDumpData dump{};
+    juce::var ui{};
+    int numberInManifest = -1;
+};
+
+/// Every part of this that can be done before the loop's number is known. Any thread, with a zip of its own.
+class EntryDecoder {
+public:
+    /// `mayBeLoaded` says, once the paths have been read, whether too many loops come before it.
+    template <typename MayBeLoaded>
+    static void decode(juce::ZipFile& zip, const juce::var& entry, DecodedEntry& decoded,
+                       MayBeLoaded&& mayBeLoaded) try {
+        decoded.outcome = read(zip, entry, decoded, mayBeLoaded);
+    } catch (const std::bad_alloc&) {
+        decoded.audio.reset();
+        decoded.outcome = Result::fail("failed to allocate loop");
+    }
+
+private:
+    template <typename MayBeLoaded>
+    static Result read(juce::ZipFile& zip, const juce::var& entry, DecodedEntry& decoded, MayBeLoaded&& mayBeLoaded) {
+        if (!entry.getDynamicObject())
+            return Result::fail("invalid manifest entry");
+        const juce::String wavPath = getStringOrDefault(entry, "wavPath", {});
+        const juce::String jsonPath = getStringOrDefault(entry, "jsonPath", {});
+        if (wavPath.isEmpty() || jsonPath.isEmpty())
+            return Result::fail("missing wavPath/jsonPath");
+        decoded.namesItsEntries = true;
+        if (!mayBeLoaded())
+            return Result::fail("failed to allocate loop");
+        const std::string wav = readZipEntryToMemory(zip, wavPath);
+        if (wav.empty())
+            return Result::fail("missing wav entry");
+        const std::string json = readZipEntryToString(zip, jsonPath);
+        if (json.empty())
+            return Result::fail("missing json entry");
+        decoded.numberInManifest = getIntOrDefault(entry, "loopNumber", -1);
+        return decodeLoop(wav, parseJson(json), decoded);
+    }
+
+    static Result decodeLoop(std::string_view wav, const juce::var& object, DecodedEntry& decoded) {
+        if (!object.getDynamicObject())
+            return Result::fail("invalid loop json");
+        LoopDumpData bounds;
+        if (const Result result = readBounds(object["engine"], bounds); result.failed())
+            return result;
+        if (const Result result = decodeWav(wav, decoded.audio); result.failed())
+            return result;
+        bounds.frames = decoded.audio->frames();
+        const std::optional<LoopDumpData> dump = bounds.asWhole();
+        if (!dump) {
+            decoded.audio.reset();
+            return Result::fail("engine rejected dump");
+        }
+        decoded.dump = *dump;
+        decoded.ui = object["ui"];
+        return Result::ok();
+    }
+};
+
+/// Decodes the entries side by side, each thread with a zip reader of its own. An entry is decoded only while fewer
+/// loops than there can be have been decoded before it, so that memory stays within what those take.
+std::vector<DecodedEntry> decodeEntries(const juce::File& archive, std::span<const juce::var> entries,
+                                        const ArchiveWork& work) {
+    std::vector<DecodedEntry> decoded(entries.size());
+    std::vector<std::unique_ptr<juce::ZipFile>> zips(std::max(work.threads, 1u));
+    std::mutex mutex;
+    std::vector<bool> loaded(entries.size());
+    std::size_t loadedCount = 0;
+    const auto mayBeLoaded = [&](std::size_t index) {
+        const std::scoped_lock lock(mutex);
+        return loadedCount < kMaxLoops ||
+               std::count(loaded.begin(), loaded.begin() + static_cast<std::ptrdiff_t>(index), true) < kMaxLoops;
+    };
+    runSideBySide(
+        entries.size(), work.threads,
+        [&](std::size_t index, unsigned thread) {
+            if (!zips[thread])
+                zips[thread] = std::make_unique<juce::ZipFile>(archive);
+            EntryDecoder::decode(*zips[thread], entries[index], decoded[index], [&] { return mayBeLoaded(index); });
+            if (decoded[index].outcome.wasOk()) {
+                const std::scoped_lock lock(mutex);
+                loaded[index] = true;
+                ++loadedCount;
+            }
+        },
+        work.whileWaiting);
+    return decoded;
+}
+
 /// The loops of an archive, decoded and ready, before any running loop is touched.
 class ArchivedLoops {
 public:
@@ -113,48 +210,16 @@ public:
         bool isRecording;
     };
 
-    Result read(juce::ZipFile& zip, const juce::var& entry, int position) try {
-        if (!entry.getDynamicObject())
-            return Result::fail("invalid manifest entry");
-        const juce::String wavPath = getStringOrDefault(entry, "wavPath", {});
-        const juce::String jsonPath = getStringOrDefault(entry, "jsonPath", {});
-        if (wavPath.isEmpty() || jsonPath.isEmpty())
-            return Result::fail("missing wavPath/jsonPath");
-        if (numbers.allTaken())
+    /// Numbers the decoded loops in the manifest's order. Gives the reason where an entry cannot be loaded.
+    Result add(DecodedEntry& decoded, int position) {
+        if (decoded.namesItsEntries && numbers.allTaken())
             return Result::fail("failed to allocate loop");
-        const std::string wav = readZipEntryToMemory(zip, wavPath);
-        if (wav.empty())
-            return Result::fail("missing wav entry");
-        const std::string json = readZipEntryToString(zip, jsonPath);
-        if (json.empty())
-            return Result::fail("missing json entry");
-        return decode(wav, parseJson(json), getIntOrDefault(entry, "loopNumber", -1), position);
-    } catch (const std::bad_alloc&) {
-        return Result::fail("failed to allocate loop");
-    }
-
-    std::vector<NewLoop> loops;
-    std::vector<Origin> origins;
-
-private:
-    Result decode(std::string_view wav, const juce::var& object, int numberInManifest, int position) {
-        if (!object.getDynamicObject())
-            return Result::fail("invalid loop json");
-        LoopDumpData bounds;
-        if (const Result result = readBounds(object["engine"], bounds); result.failed())
-            return result;
-        std::shared_ptr<LoopAudio> audio;
-        if (const Result result = decodeWav(wav, audio); result.failed())
-            return result;
-        bounds.frames = audio->frames();
-        const std::optional<LoopDumpData> dump = bounds.asWhole();
-        if (!dump)
-            return Result::fail("engine rejected dump");
-
-        const juce::var& ui = object["ui"];
+        if (decoded.outcome.failed())
+            return decoded.outcome;
+        const juce::var& ui = decoded.ui;
         const int numberInUi = getIntOrDefault(ui, "loopNumber", -1);
-        NewLoop loop = restoredLoop(std::move(audio), *dump,
-                                    numbers.take(isLoopNumber(numberInUi) ? numberInUi : numberInManifest));
+        NewLoop loop = restoredLoop(std::move(decoded.audio), decoded.dump,
+                                    numbers.take(isLoopNumber(numberInUi) ? numberInUi : decoded.numberInManifest));
         if (ui.getDynamicObject())
             loop.params = readParams(ui, position, loop);
         loops.push_back(std::move(loop));
@@ -163,6 +228,10 @@ private:
         return Result::ok();
     }
 
+    std::vector<NewLoop> loops;
+    std::vector<Origin> origins;
+
+private:
     StoredLoopNumbers numbers;
 };
 
@@ -193,7 +262,8 @@ void install(ArchivedLoops& archived, int selectedPosition, LoopSet& loops, Sess
         const int position = archived.origins[index].position;
         const std::optional<VoiceHandle> loop = created[index].handle;
         if (!loop) {
-            addLoopError(result, position, "failed to allocate loop");
+            const bool rejected = created[index].failure == LoopCreation::Failure::Dump;
+            addLoopError(result, position, rejected ? "engine rejected dump" : "failed to allocate loop");
             continue;
         }
         ++result.loadedLoopCount;
@@ -204,7 +274,7 @@ void install(ArchivedLoops& archived, int selectedPosition, LoopSet& loops, Sess
     }
 }
 
-Result load(LoopSet& loops, const juce::File& archive, SessionArchiveLoadResult& result) try {
+Result load(LoopSet& loops, const juce::File& archive, SessionArchiveLoadResult& result, const ArchiveWork& work) try {
     if (!archive.existsAsFile())
         return Result::fail("Archive file does not exist");
     juce::ZipFile zip(archive);
@@ -217,14 +287,18 @@ Result load(LoopSet& loops, const juce::File& archive, SessionArchiveLoadResult&
     result.globalState = global.getDynamicObject() ? global : makeObjectVar();
     result.loopUiStateByKey = makeObjectVar();
 
+    std::vector<DecodedEntry> decoded = decodeEntries(archive, elementsOf(manifest["loops"]), work);
     ArchivedLoops archived;
-    for (const juce::var& entry : elementsOf(manifest["loops"])) {
+    for (DecodedEntry& entry : decoded) {
         const int position = result.manifestLoopCount++;
-        if (const Result read = archived.read(zip, entry, position); read.failed())
-            addLoopError(result, position, read.getErrorMessage());
+        if (const Result added = archived.add(entry, position); added.failed())
+            addLoopError(result, position, added.getErrorMessage());
     }
+    decoded.clear();
+    if (work.whileWaiting)
+        work.whileWaiting();
     if (result.manifestLoopCount > 0 && archived.loops.empty())
-        return Result::fail("No loop could be loaded");
+        return Result::fail("No loop could be loaded (" + result.loopErrors.joinIntoString("; ") + ")");
     install(archived, getIntOrDefault(manifest, "selectedLoopIndex", -1), loops, result);
     return Result::ok();
 } catch (const std::bad_alloc&) {
@@ -233,9 +307,10 @@ Result load(LoopSet& loops, const juce::File& archive, SessionArchiveLoadResult&
 
 } // namespace
 
-bool loadSessionArchive(LoopSet& loops, const juce::File& archive, SessionArchiveLoadResult& result) {
+bool loadSessionArchive(LoopSet& loops, const juce::File& archive, SessionArchiveLoadResult& result,
+                        const ArchiveWork& work) {
     result = {};
-    result.error = load(loops, archive, result).getErrorMessage();
+    result.error = load(loops, archive, result, work).getErrorMessage();
     return result.error.isEmpty();
 }
 

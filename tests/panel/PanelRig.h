@@ -25,6 +25,7 @@ public:
 
     void saveLastPresetIndex(int index) override { lastPresetIndex = index; }
     void repaintPanel() override { ++repaints; }
+    void showBusyMessage(const juce::String& text) override { busyMessages.push_back(text.toStdString()); }
 
     void select(std::optional<VoiceHandle> loop) {
         processor.mailbox().setActiveLoop(loop);
@@ -38,6 +39,7 @@ public:
     std::string ring;
     std::optional<int> lastPresetIndex;
     int repaints = 0;
+    std::vector<std::string> busyMessages;
     panel::ParameterPanel panel{processor, *this};
 };
 

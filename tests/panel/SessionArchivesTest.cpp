@@ -1,4 +1,5 @@
 #include "grid/GridSurface.h"
+#include "panel/BusyMessage.h"
 #include "panel/PanelRig.h"
 #include "state/JsonAccessors.h"
 #include "state/SessionArchive.h"
@@ -108,6 +109,43 @@ TEST_F(Archives, ALoopThatIsSkippedMakesTheLoadAFailure) {
     EXPECT_EQ(window->ring, "loading session: failure");
     EXPECT_TRUE(log.contains("[session_archive] load partial: loaded=1/2 errors=loop[0]: missing wav entry"));
     EXPECT_EQ(window->selection, rig.loop(2));
+}
+
+TEST_F(Archives, SavingOrLoadingSaysSoOnceItHasTakenHalfASecond) {
+    double nowSeconds = 10.0;
+    const WallClock clock = [&] { return nowSeconds; };
+    for (const double waitedSeconds : {0.4, 0.5}) {
+        window->busyMessages.clear();
+        {
+            panel::BusyMessage busy(*window, clock, "Saving session...");
+            const ArchiveWork work = busy.work();
+            nowSeconds += waitedSeconds;
+            work.whileWaiting();
+            work.whileWaiting();
+        }
+        const std::vector<std::string> shown{"Saving session...", ""};
+        EXPECT_EQ(window->busyMessages, waitedSeconds < 0.5 ? std::vector<std::string>{} : shown) << waitedSeconds;
+    }
+
+    window->busyMessages.clear();
+    panel().archives().save(file);
+    panel().archives().load(file);
+    EXPECT_EQ(window->ring, "loading session: success");
+    EXPECT_TRUE(window->busyMessages.empty());
+}
+
+TEST_F(Archives, ALoadOfNoLoopSaysWhyForEachLoop) {
+    const juce::String manifest = R"({"schemaVersion":2,"loops":[{"wavPath":"a","jsonPath":"b"},3]})";
+    juce::ZipFile::Builder builder;
+    builder.addEntry(new juce::MemoryInputStream(manifest.toRawUTF8(), manifest.getNumBytesAsUTF8(), true), 9,
+                     "manifest.json", {});
+    ASSERT_TRUE(builder.writeToStream(*file.createOutputStream(), nullptr));
+
+    panel().archives().load(file);
+    EXPECT_EQ(window->ring, "loading session: failure");
+    EXPECT_TRUE(log.contains("[session_archive] load failed: No loop could be loaded (loop[0]: missing wav entry; "
+                             "loop[1]: invalid manifest entry)"));
+    EXPECT_EQ(footer().selectedLoop(), loop);
 }
 
 TEST_F(Archives, TheProposedNameHasTheTimeInIt) {

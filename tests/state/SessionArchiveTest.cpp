@@ -1,6 +1,7 @@
 #include "state/SessionArchive.h"
 #include "state/JsonAccessors.h"
 #include "state/StateTestSupport.h"
+#include "support/EmbeddedFile.h"
 #include "support/ScopedEnvironmentVariable.h"
 #include "support/Subprocess.h"
 
@@ -11,6 +12,9 @@
 #include <map>
 
 namespace vorn::test {
+
+std::span<const EmbeddedFile> archiveFixtures();
+
 namespace {
 
 using session_archive_json::makeObjectVar;
@@ -34,6 +38,18 @@ std::string zipped(const Entries& entries, int compressionLevel = 0) {
     juce::MemoryOutputStream stream;
     builder.writeToStream(stream, nullptr);
     return {static_cast<const char*>(stream.getData()), stream.getDataSize()};
+}
+
+/// Each entry's name and inflated bytes, in the order in which they are stored.
+std::vector<std::pair<std::string, std::string>> inflatedEntries(const juce::File& file) {
+    juce::ZipFile zip(file);
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (int index = 0; index < zip.getNumEntries(); ++index) {
+        const std::unique_ptr<juce::InputStream> stream(zip.createStreamForEntry(index));
+        entries.emplace_back(zip.getEntry(index)->filename.toStdString(),
+                             stream->readEntireStreamAsString().toStdString());
+    }
+    return entries;
 }
 
 struct SessionArchive : testing::Test {
@@ -69,6 +85,30 @@ TEST_F(SessionArchive, BringsTheLoopsBackWithTheEditorsObjects) {
     restored.set(restored.loop(6), Id::LoopLength, 0.75);
     restored.render(0.01);
     EXPECT_EQ(restored.view(restored.loop(6)).snapshot.loopLengthSeconds, 0.75);
+}
+
+TEST_F(SessionArchive, IsTheArchiveThatEarlierVersionsWroteAndRead) {
+    const std::string_view earlier = findEmbeddedFile(archiveFixtures(), "two-loops.zip")->bytes;
+    const juce::File earlierFile = file.getSiblingFile("earlier.zip");
+    earlierFile.replaceWithData(earlier.data(), earlier.size());
+    ProcessorRig performance;
+    buildSmallPerformance(performance);
+
+    ASSERT_TRUE(loadSessionArchive(rig->loops(), earlierFile, result)) << result.error;
+    expectSameLoops(rig, performance);
+    EXPECT_EQ(result.selectedLoop, rig.loop(3));
+
+    // The date of the save is the one difference.
+    auto expected = inflatedEntries(earlierFile);
+    const std::string date = juce::Time::getCurrentTime().formatted("%Y-%m-%d").toStdString();
+    expected.back().second.replace(expected.back().second.find("2026-12-29"), date.size(), date);
+    const SessionArchiveSaveRequest request{makeObjectVar({{"quantizeBpm", 90}}), {}, loopKey(performance.loop(3))};
+    for (const unsigned threads : {1u, 3u}) {
+        ASSERT_TRUE(saveSessionArchive(performance->gate(), file, request, error, {.threads = threads})) << error;
+        const Outcome test = runProgram({"unzip", "-t", folder / "set.zip"});
+        EXPECT_TRUE(test.succeeded) << test.output;
+        EXPECT_EQ(inflatedEntries(file), expected) << threads;
+    }
 }
 
 TEST_F(SessionArchive, IsReadByOtherPrograms) {
@@ -160,8 +200,8 @@ TEST_F(SessionArchive, ABadArchiveSaysWhyAndLeavesThePerformance) {
         Entries entries = smallArchive();
         entries[name] = bytes;
         EXPECT_FALSE(load(zipped(entries)));
-        EXPECT_EQ(result.loopErrors.isEmpty() ? result.error : result.loopErrors[0], reason);
-        EXPECT_EQ(result.error == "No loop could be loaded", !result.loopErrors.isEmpty());
+        const bool ofTheLoop = juce::String(reason).startsWith("loop[");
+        EXPECT_EQ(result.error, ofTheLoop ? "No loop could be loaded (" + juce::String(reason) + ")" : reason);
     }
     EXPECT_EQ(rig->getLoopHandles(), before);
 }
