@@ -5,7 +5,7 @@ namespace {
 
 constexpr std::size_t kMaxCycleCounters = 256;
 
-// A buffer takes some tens of milliseconds. After this long, memory has run out.
+// A buffer takes some tens of milliseconds. One that has not come after this long is not coming.
 constexpr double kMaxBufferWaitSeconds = 5.0;
 
 } // namespace
@@ -50,11 +50,15 @@ bool AssignPage::pressLoopNumber(int loopNumber, double pressSeconds, double now
     const LoopSlot* own = state.assignments.loopOfTile(slots, state.hold->tile);
     const bool isOwnLoop = own != nullptr && own->loopNumber == loopNumber;
 
-    const bool exists = slots.findByNumber(loopNumber) || loops.createLoopFromSpareLocked(loopNumber);
     const double waitStart = std::exchange(waitingForBufferSinceSeconds, std::nullopt).value_or(nowSeconds);
-    if (!exists && nowSeconds - waitStart < kMaxBufferWaitSeconds) {
-        waitingForBufferSinceSeconds = waitStart;
-        return false;
+    bool exists = slots.findByNumber(loopNumber) != nullptr;
+    if (!exists) {
+        const LoopSet::SpareLoop created = loops.createLoopFromSpareLocked(loopNumber);
+        exists = created.handle.has_value();
+        if (!exists && created.spareComing && nowSeconds - waitStart < kMaxBufferWaitSeconds) {
+            waitingForBufferSinceSeconds = waitStart;
+            return false;
+        }
     }
     if (exists) {
         choose(*slots.findByNumber(loopNumber));

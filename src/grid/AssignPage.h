@@ -15,7 +15,8 @@ public:
 
     void beginHold(const MonomeQueuedEvent& cornerPress);
 
-    /// For a key of the page. False when the key creates a loop whose buffer is not ready yet: it is to be tried again.
+    /// For a key of the page. False when the key creates a loop whose buffer is still being readied: it is to be tried
+    /// again. A loop that cannot be made is given up at once, and changes nothing.
     [[nodiscard]] bool handleKey(const MonomeQueuedEvent& event, GridSize size, double nowSeconds);
 
     /// Deletes the loop whose countdown has run out, if any.

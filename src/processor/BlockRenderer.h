@@ -23,6 +23,9 @@ public:
     /// Starts and stops the loops that follow the host. Empty when the host does not say whether it is playing.
     void followTransport(std::optional<bool> hostIsPlaying);
 
+    /// Bypassed, the loops play on unheard and the host gets its input back, as late as their output would be.
+    void setBypassed(bool bypassed) { adapter.setBypassed(bypassed); }
+
     void render(juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi);
 
 private:

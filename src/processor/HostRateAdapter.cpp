@@ -133,13 +133,17 @@ int HostRateAdapter::Slice::engineFrameAt(int hostFrame) const {
     return static_cast<int>(std::clamp(nearest, 0.0, std::max(frames - 1.0, 0.0)));
 }
 
-HostRateAdapter::HostRateAdapter() = default;
+HostRateAdapter::HostRateAdapter() {
+    prepare(kEngineSampleRate);
+}
+
 HostRateAdapter::~HostRateAdapter() = default;
 
 void HostRateAdapter::prepare(double hostSampleRate) {
     const double rate = hostSampleRate > 0.0 ? hostSampleRate : kEngineSampleRate;
     const auto rateHz = static_cast<int>(std::lround(std::clamp(rate, kLowestHostRateHz, kHighestHostRateHz)));
     converter = rateHz == kEngineRateHz ? nullptr : std::make_unique<Converter>(rateHz);
+    bypass.prepare(rateHz, latencyHostFrames(), converter ? converter->maxHostFrames() : kMaxEngineBlockFrames);
 }
 
 int HostRateAdapter::latencyHostFrames() const {
@@ -171,12 +175,14 @@ HostRateAdapter::Slice HostRateAdapter::readSlice(std::span<float* const> channe
 
 void HostRateAdapter::writeSlice(std::span<float* const> channels, const Slice& slice) {
     const auto stereo = channels.first(std::min<std::size_t>(channels.size(), 2));
+    bypass.keepInput(stereo, slice.hostBegin, slice.hostEnd);
     if (converter) {
         converter->write(stereo, slice);
     } else {
         for (std::size_t channel = 0; channel < stereo.size(); ++channel)
             std::copy_n(slice.output[channel], slice.frames, stereo[channel] + slice.hostBegin);
     }
+    bypass.mixOutput(stereo, slice.hostBegin, slice.hostEnd);
     for (float* extra : channels.subspan(stereo.size()))
         std::fill(extra + slice.hostBegin, extra + slice.hostEnd, 0.0f);
 }

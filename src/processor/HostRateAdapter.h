@@ -1,5 +1,6 @@
 #pragma once
 
+#include "processor/BypassFade.h"
 #include "processor/EngineFormat.h"
 
 #include <array>
@@ -38,6 +39,10 @@ public:
     /// Starts afresh at a rate. Allocates, and must not overlap `process`.
     void prepare(double hostSampleRate);
 
+    /// Bypassed, the host gets its own input back in place of the output, as late as the output would be. The slices
+    /// are rendered all the same, and a change fades across in 10 ms. Audio thread.
+    void setBypassed(bool bypassed) { bypass.setBypassed(bypassed); }
+
     /// How much later than its input the output is, for the host to compensate.
     int latencyHostFrames() const;
 
@@ -66,6 +71,7 @@ private:
 
     /// Null at the engine's rate.
     std::unique_ptr<Converter> converter;
+    BypassFade bypass;
     Buffer input{};
     Buffer output{};
 };

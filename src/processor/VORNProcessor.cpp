@@ -108,6 +108,14 @@ void VORNProcessor::releaseResources() {
 }
 
 void VORNProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) {
+    renderBlock(buffer, midi, false);
+}
+
+void VORNProcessor::processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) {
+    renderBlock(buffer, midi, true);
+}
+
+void VORNProcessor::renderBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed) {
     const juce::ScopedNoDenormals noDenormals;
     const vorn::LoadMeter::Measurement measurement(load, buffer.getNumSamples());
     // The framework already has the lock; the hold applies the edits now and publishes the view afterwards.
@@ -119,6 +127,7 @@ void VORNProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuf
     const double hostRate = getSampleRate() > 0.0 ? getSampleRate() : vorn::kEngineSampleRate;
     gridSurface->processBlock(nowSeconds, buffer.getNumSamples() / hostRate);
     controlStage.drainControlCommands();
+    renderer.setBypassed(bypassed);
     renderer.render(buffer, midi);
 }
 

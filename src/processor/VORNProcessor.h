@@ -90,6 +90,8 @@ public:
     void prepareToPlay(double sampleRate, int samplesPerBlock) override;
     void releaseResources() override;
     void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    /// The loops play on; the host hears its input, with the latency that it was told of.
+    void processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
 
     bool hasEditor() const override { return true; }
     juce::AudioProcessorEditor* createEditor() override;
@@ -105,6 +107,7 @@ private:
     void initialiseEngine();
     void refreshControlPolicyProfileFromEnv();
     std::optional<bool> hostIsPlaying() const;
+    void renderBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed);
 
     const vorn::WallClock wallClock;
     std::atomic<bool> shuttingDown{false};

@@ -73,3 +73,26 @@ TEST(Bundle, PassesItsInputAtAnyRateAndBlockLength) {
         }
     }
 }
+
+TEST(Bundle, GivesItsInputBackAsLateAsItsLatencyWhileTheHostBypassesIt) {
+    for (const double rate : {44100.0, 48000.0, 96000.0}) {
+        TestHost host({.sampleRate = rate, .blockFrames = 256});
+        host.parameter("Bypass").setValue(1.0f);
+        const int frames = static_cast<int>(rate / 4);
+        juce::AudioBuffer<float> input(2, frames);
+        juce::Random random(1);
+        for (int channel = 0; channel < 2; ++channel)
+            for (int frame = 0; frame < frames; ++frame)
+                input.setSample(channel, frame, random.nextFloat() - 0.5f);
+
+        const auto output = host.render(input);
+        const int latency = host.plugin().getLatencySamples();
+        EXPECT_EQ(latency == 0, rate == 48000.0) << rate;
+        int wrongFrames = 0;
+        // The first block fades over from the processed output.
+        for (int channel = 0; channel < 2; ++channel)
+            for (int frame = static_cast<int>(rate / 50); frame < frames; ++frame)
+                wrongFrames += output.getSample(channel, frame) != input.getSample(channel, frame - latency);
+        EXPECT_EQ(wrongFrames, 0) << rate;
+    }
+}

@@ -41,7 +41,10 @@ const juce::AudioBuffer<float>& ProcessorRig::renderBlock(int frames, const Sour
         channels[0][frame] = channels[1][frame] = input ? static_cast<float>(input(framesRendered + frame)) : 0.0f;
     {
         const juce::ScopedLock lock(instance->getCallbackLock());
-        instance->processBlock(buffer, blockMidi);
+        if (hostBypasses)
+            instance->processBlockBypassed(buffer, blockMidi);
+        else
+            instance->processBlock(buffer, blockMidi);
     }
     blockMidi.clear();
     framesRendered += frames;

@@ -33,6 +33,9 @@ public:
     /// One block, without allocating. The result is valid until the next.
     const juce::AudioBuffer<float>& renderBlock(int frames, const Source& input = {});
 
+    /// As a host's bypass switch does: the blocks from now on go to the processor's bypassed callback, or back.
+    void setBypassed(bool bypassed) { hostBypasses = bypassed; }
+
     double nowSeconds() const { return clockSeconds; }
     void advanceClock(double seconds) { clockSeconds += seconds; }
 
@@ -58,6 +61,7 @@ private:
     double sampleRate;
     int blockFrames;
     std::int64_t framesRendered = 0;
+    bool hostBypasses = false;
     std::atomic<double> clockSeconds{1000.0};
     juce::AudioBuffer<float> buffer;
     juce::MidiBuffer blockMidi;

@@ -25,6 +25,7 @@ bool LoopAudioStore::prepareSpare(std::uint32_t frames) {
     if (spareReady)
         return true;
     spare = allocateLoopAudio(frames);
+    spareFailed = !spare;
     if (!spare)
         return false;
     keep(spare);

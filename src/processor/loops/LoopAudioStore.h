@@ -27,6 +27,9 @@ public:
     /// Audio thread, or inside the gate. Null when none is ready.
     std::shared_ptr<LoopAudio> takeSpare();
 
+    /// No spare is ready, and the last try to ready one ran out of memory: waiting for it is in vain. Any thread.
+    bool spareCannotBeMade() const { return !spareReady && spareFailed; }
+
 private:
     mutable std::mutex mutex;
     std::vector<std::shared_ptr<LoopAudio>> buffers;
@@ -34,6 +37,7 @@ private:
     std::mutex preparing;
     std::shared_ptr<LoopAudio> spare; ///< The taker's while `spareReady`, else the preparer's.
     std::atomic<bool> spareReady{false};
+    std::atomic<bool> spareFailed{false};
 };
 
 } // namespace vorn

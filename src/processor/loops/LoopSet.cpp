@@ -213,16 +213,16 @@ std::vector<LoopCreation> LoopSet::replaceAllLoops(std::vector<NewLoop> loops, c
     return creations;
 }
 
-std::optional<VoiceHandle> LoopSet::createLoopFromSpareLocked(int loopNumber) {
+LoopSet::SpareLoop LoopSet::createLoopFromSpareLocked(int loopNumber) {
     const auto hold = gate.hold();
     if (checkLoopNumber(slots, loopNumber) != Failure::None)
-        return std::nullopt;
+        return {};
     const NewLoop loop{store.takeSpare(), loopNumber, kDefaultLoopLengthSeconds, kLoopPaddingSeconds};
     if (!loop.audio)
-        return std::nullopt;
+        return {.spareComing = !store.spareCannotBeMade()};
     const LoopCreation creation = add(hold, loop);
     finishChange();
-    return creation.handle;
+    return {.handle = creation.handle};
 }
 
 bool LoopSet::deleteLoopLocked(VoiceHandle loop) {

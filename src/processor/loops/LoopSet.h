@@ -59,8 +59,14 @@ public:
     using FinishReplacement = std::function<void(const Gate::Hold&, std::span<const LoopCreation>)>;
     std::vector<LoopCreation> replaceAllLoops(std::vector<NewLoop> loops, const FinishReplacement& finish = {});
 
-    /// A default loop on the store's spare buffer. Empty when none is ready, or the number is taken.
-    std::optional<VoiceHandle> createLoopFromSpareLocked(int loopNumber);
+    /// A default loop on the store's spare buffer, or why there is none.
+    struct SpareLoop {
+        std::optional<VoiceHandle> handle{};
+        /// No spare was ready, and one may yet come: asking again shortly can succeed.
+        bool spareComing = false;
+    };
+    /// Fails, changing nothing, when no spare is ready, the number is taken or the engine refuses.
+    SpareLoop createLoopFromSpareLocked(int loopNumber);
 
     /// The buffer waits for the store's next `collect`.
     bool deleteLoopLocked(VoiceHandle loop);
