@@ -51,6 +51,17 @@ void callback(benchmark::State& state) {
 }
 BENCHMARK(callback)->Iterations(100);
 
+void callbackWithRecordChain(benchmark::State& state) {
+    const juce::ScopedJuceInitialiser_GUI juce;
+    ProcessorRig rig;
+    playSixteenLoops(rig);
+    rig.setGlobal(control::ParameterId::RecordChain, 1.0);
+    rig->gate().hold().recording().toggleRecordingFromKeyboard(rig.loop(1));
+    report("Callback: cost beyond the engine's, 16 loops, one in a record chain", callbackOverEngine(state, rig), "%",
+           atMost(15.0));
+}
+BENCHMARK(callbackWithRecordChain)->Iterations(100);
+
 void callbackWithLfos(benchmark::State& state) {
     const juce::ScopedJuceInitialiser_GUI juce;
     ProcessorRig rig;

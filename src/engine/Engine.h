@@ -133,6 +133,9 @@ public:
     /// Not Idle for as long as the loop writes to its buffer, post-roll included.
     Result<RecordState> getRecordState(VoiceHandle handle) const;
     Result<std::uint64_t> getLoopWrapCount(VoiceHandle handle) const;
+    /// Audio thread, between blocks. How many of the next frames a block can hold with the loop wrapping, if at all, in
+    /// its last: at most `limit`, and exact unless a queued command or a call changes the loop first.
+    Result<std::uint32_t> getFramesUntilLoopWraps(VoiceHandle handle, std::uint32_t limit) const;
 
     Status cutToPositionSeconds(VoiceHandle handle, double seconds);
     /// A fraction of the window; outside 0..1 it is refused.

@@ -12,7 +12,8 @@
 
 namespace vorn {
 
-/// Runs a host's block through the engine, cut wherever a note or the record threshold falls. Audio thread.
+/// Runs a host's block through the engine, cut wherever a note or the record threshold falls and wherever the record
+/// chain's loop wraps. Audio thread.
 class BlockRenderer {
 public:
     BlockRenderer(Engine& engine, const LoopSlots& slots, RecordingControl& recording);

@@ -71,6 +71,42 @@ TEST_F(EngineTransport, ReportsACutThatComesWhileAStopFadesOut) {
     EXPECT_DOUBLE_EQ(engine.getPosition(loop).value, seconds(4500));
 }
 
+TEST_F(EngineTransport, ForetellsTheFrameInWhichTheLoopWraps) {
+    // Steady rates either way, and glides: one through a standstill into reverse, one from slow to the fastest.
+    const struct {
+        double rate, glideTo, glideSeconds;
+    } cases[]{{1.0, 1.0, 0.0},   {0.73, 0.73, 0.0}, {-1.0, -1.0, 0.0},
+              {-3.3, -3.3, 0.0}, {1.0, -2.5, 0.2},  {0.25, 4.0, 0.1}};
+    for (const auto& [rate, glideTo, glideSeconds] : cases) {
+        SCOPED_TRACE(rate);
+        engine.setPlaybackRateSlewTime(loop, 0.0);
+        engine.setPlaybackRate(loop, rate);
+        engine.commandLoop(loop, Engine::LoopCommand::PlayAndRecordOn);
+        render(128);
+        engine.setPlaybackRateSlewTime(loop, glideSeconds);
+        engine.setPlaybackRate(loop, glideTo);
+        takeEvents(EventType::LoopWrapped);
+
+        int wraps = 0;
+        for (std::size_t rendered = 0; rendered < 20000;) {
+            const std::uint32_t frames = engine.getFramesUntilLoopWraps(loop, kMaxBlockFrames).value;
+            ASSERT_GT(frames, 0u);
+            render(frames, 0.1, frames);
+            rendered += frames;
+            const std::vector<EventRecord> wrapped = takeEvents(EventType::LoopWrapped);
+            if (frames < kMaxBlockFrames) {
+                EXPECT_EQ(wrapped.size(), 1u);
+            }
+            for (const EventRecord& event : wrapped)
+                EXPECT_EQ(event.frameOffset, frames - 1);
+            wraps += static_cast<int>(wrapped.size());
+        }
+        EXPECT_GE(wraps, 4);
+        engine.commandLoop(loop, Engine::LoopCommand::PlayOff);
+        render(2000);
+    }
+}
+
 TEST_F(EngineTransport, RunsTimedCommandsAtTheStartOfTheirBlock) {
     engine.scheduleSetPlaybackEnabled(loop, true, 300);
     engine.scheduleCutToPositionAndRate(loop, 300, seconds(4000), 1.0);

@@ -37,6 +37,70 @@ TEST_F(Recording, TheChainRecordsEachLoopOnceInNumberOrder) {
     EXPECT_FALSE(isPlaying(rig.loop(1)));
 }
 
+/// Where a frame lies on a steady tone: its amplitude, and the input frame whose phase it has, within one period.
+struct TonePoint {
+    double amplitude;
+    double inputFrame;
+};
+
+TonePoint tonePointAt(SignalView signal, std::size_t frame, double hz) {
+    const double step = 2.0 * std::numbers::pi * hz / kEngineSampleRate;
+    const double before = signal[frame - 1], now = signal[frame], after = signal[frame + 1];
+    const double phase = std::atan2(now, (after - before) / (2.0 * std::sin(step)));
+    return {std::sqrt(std::max(0.0, now * now - before * after)) / std::sin(step), phase / step};
+}
+
+/// The distance between two frames of a tone of that period, the nearest way round.
+double framesApart(double a, double b, double period) {
+    return std::abs(std::remainder(a - b, period));
+}
+
+TEST(RecordChain, HandsOverAtTheWrapSoThatTwoTakesHoldTheInputOnceAndInOrder) {
+    constexpr double kHz = 441.7, kAmplitude = 0.25;
+    constexpr std::size_t kFirstFrames = 12345, kSecondFrames = 7001, kStartFrame = 4800;
+    // A take fades in over its first 10 ms of writes, and writing runs 8 frames behind the head, so the fade covers
+    // the window's first 472 frames and its last 8.
+    constexpr std::size_t kFadeInFrames = 480, kWriteLagFrames = 8;
+    const double period = kEngineSampleRate / kHz;
+    for (const int blockFrames : {64, 128, 1024}) {
+        SCOPED_TRACE(blockFrames);
+        ProcessorRig rig(kEngineSampleRate, blockFrames);
+        rig.hearOnlyLoops();
+        std::vector<VoiceHandle> loops;
+        for (const std::size_t frames : {kFirstFrames, kSecondFrames})
+            loops.push_back(
+                *rig->loops().createLoopWithBufferFrames(static_cast<std::uint32_t>(frames + 2 * kStartFrame), nullptr,
+                                                         frames / kEngineSampleRate, kStartFrame / kEngineSampleRate));
+        rig.setGlobal(Id::RecordChain, 1.0);
+        rig->gate().hold().recording().toggleRecordingFromKeyboard(loops[0]);
+        rig.render((kFirstFrames + kSecondFrames) / kEngineSampleRate + 0.1, sineSource(kHz, kAmplitude));
+
+        // Outside that fade every frame of both windows is the tone at the input frame that follows the one before
+        // it, the second take going on from the first's last frame.
+        std::optional<double> firstInputFrame;
+        std::size_t takeStart = 0;
+        for (std::size_t take = 0; take < loops.size(); ++take) {
+            EXPECT_FALSE(rig.view(loops[take]).snapshot.isRecording) << take;
+            const auto audio = rig.audio(loops[take]);
+            const SignalView window =
+                slice(audio->left(), kStartFrame, kStartFrame + (take ? kSecondFrames : kFirstFrames));
+            double worstLevel = 0.0, worstPhase = 0.0;
+            for (std::size_t frame = kFadeInFrames - kWriteLagFrames; frame < window.size() - kWriteLagFrames;
+                 ++frame) {
+                const TonePoint point = tonePointAt(window, frame, kHz);
+                const double inputFrame = point.inputFrame - static_cast<double>(takeStart + frame);
+                if (!firstInputFrame)
+                    firstInputFrame = inputFrame;
+                worstLevel = std::max(worstLevel, std::abs(point.amplitude / kAmplitude - 1.0));
+                worstPhase = std::max(worstPhase, framesApart(inputFrame, *firstInputFrame, period));
+            }
+            EXPECT_LT(worstLevel, 0.02) << take;
+            EXPECT_LT(worstPhase, 0.25) << take;
+            takeStart += kFirstFrames;
+        }
+    }
+}
+
 TEST_F(Recording, TheChainEndsWithItsLoopItsKeyOrItsSwitch) {
     const std::function<void(VoiceHandle)> endings[] = {
         [&](VoiceHandle loop) { rig->loops().deleteLoop(loop); }, [&](VoiceHandle loop) { pressRecord(loop); },

@@ -123,6 +123,10 @@ Result<std::uint64_t> Engine::getLoopWrapCount(VoiceHandle handle) const {
     return queryLoop(handle, &Voice::wrapCount);
 }
 
+Result<std::uint32_t> Engine::getFramesUntilLoopWraps(VoiceHandle handle, std::uint32_t limit) const {
+    return queryLoop(handle, [limit](const EngineLoop& loop) { return loop.voice.framesUntilWrap(limit); });
+}
+
 Result<double> Engine::getActivePosition(VoiceHandle handle) const {
     return queryLoop(handle, &Voice::activeHeadPositionSeconds);
 }

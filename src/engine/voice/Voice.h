@@ -172,6 +172,10 @@ public:
     bool hasRecordedReferenceSpan() const { return buffer.hasReference(); }
     /// Any thread.
     std::uint64_t wrapCount() const { return std::atomic_ref(wrapCounter).load(); }
+    /// How many of the next frames can be rendered before the playhead may have wrapped: the wrap, or a reset that
+    /// jumps and may count as one, falls in the last of them; `limit` when neither comes sooner. It steps copies of the
+    /// heads and of what drives their rate, so it foresees `processBlock` exactly unless the loop is changed between.
+    std::uint32_t framesUntilWrap(std::uint32_t limit) const;
 
     double activeHeadPositionSeconds() const { return activeHead().phase / sampleRate; }
     double inactiveHeadPositionSeconds() const { return transport.heads().inactiveHead().phase / sampleRate; }

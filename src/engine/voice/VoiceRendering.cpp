@@ -157,4 +157,25 @@ void Voice::reportStatusIfDue() {
     nextDebugLineSample = timelineStartSample + atLeastOneFrame(kStatusLineSeconds, sampleRate);
 }
 
+std::uint32_t Voice::framesUntilWrap(std::uint32_t limit) const {
+    if (!initialized || isAtRest())
+        return limit;
+    LinearSmoother rates = rateSmoother;
+    TapeStopRamp tapeRamp = tapeStop;
+    PeriodicReset resets = periodicReset;
+    ReadWriteHead heads = transport.heads();
+    const bool isPlaying = isPlaybackEnabled();
+    for (std::uint32_t frame = 1; frame <= limit; ++frame) {
+        const double phaseBefore = heads.activeHead().phase;
+        const double rate = clampPlaybackRate(tapeRamp.advanceTapeStopFactor() * rates.nextSample());
+        heads.setPlaybackRate(rate);
+        if (isPlaying && resets.advance())
+            return frame;
+        heads.processFrame(buffer);
+        if (detectWrap(phaseBefore, heads.activeHead().phase, rate))
+            return frame;
+    }
+    return limit;
+}
+
 } // namespace vorn

@@ -97,6 +97,18 @@ void RecordingControl::triggerPendingRecordStarts() {
     }
 }
 
+std::uint32_t RecordingControl::framesBeforeChainHandOver(std::uint32_t limit) const {
+    if (!recordChainCurrentLoop)
+        return limit;
+    const Result<std::uint32_t> frames = engine.getFramesUntilLoopWraps(*recordChainCurrentLoop, limit);
+    return frames.ok() ? frames.value : limit;
+}
+
+void RecordingControl::handOverChainIfWrapped() {
+    if (recordChainCurrentLoop)
+        drainEngineEventsForRecordChain();
+}
+
 void RecordingControl::drainEngineEventsForRecordChain() {
     const auto endsTake = [this](const EventRecord& event) {
         return event.type == EventType::LoopWrapped && recordChainCurrentLoop &&

@@ -29,6 +29,11 @@ public:
     std::optional<double> awaitedInputLevel() const;
     void triggerPendingRecordStarts();
 
+    /// How many of the next frames can be rendered before the chain's loop may wrap, at most `limit`. Rendered in
+    /// stretches of this length, each followed by `handOverChainIfWrapped`, the chain hands over at the wrap frame.
+    std::uint32_t framesBeforeChainHandOver(std::uint32_t limit) const;
+    void handOverChainIfWrapped();
+
     /// After rendering: hands the chain on when its loop has wrapped.
     void drainEngineEventsForRecordChain();
 
