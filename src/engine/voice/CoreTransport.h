@@ -7,6 +7,7 @@
 #include "engine/voice/record/WriteResampler.h"
 
 #include <array>
+#include <cmath>
 #include <span>
 
 namespace vorn {
@@ -29,6 +30,18 @@ public:
 
     /// Plays one frame, and mixes the input into the buffer just behind it, resampled to the head's speed.
     StereoFrame overdubFrame(LoopBuffer& buffer, StereoFrame input, const WriteMix& mix);
+
+    /// Turns one input frame into the buffer frames that the head passes over in it: none while it stands still.
+    /// Call before the heads play the frame.
+    std::span<const StereoFrame> resampleAtHeadSpeed(StereoFrame input) {
+        const double speed = isHeadMoving() ? std::abs(readHeads.activeHead().playbackRate) : 0.0;
+        return resampler.processFrame(antiAliasFilter.processSample(input, speed), speed);
+    }
+
+    /// Whether the heads move on in the next frame: they play, and at a rate other than 0.
+    bool isHeadMoving() const {
+        return readHeads.activeHead().isSounding() && readHeads.activeHead().playbackRate != 0.0;
+    }
 
     /// The frames that the last `overdubFrame` wrote, in order.
     std::span<const std::uint32_t> lastWriteActivitySnapshot() const { return {writeIndices.data(), writeCount}; }

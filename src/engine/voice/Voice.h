@@ -191,6 +191,7 @@ private:
     Status checkNote(std::uint8_t note) const;
 
     bool isAtRest() const;
+    bool isHeadComingToRest() const;
     void skipFrames(const ProcessContext& context);
     void renderHeads(const ProcessContext& context);
     StereoFrame recordFrame(const ProcessContext& context, std::uint32_t frame, bool isFiltering, double readPhase);

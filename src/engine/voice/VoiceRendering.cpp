@@ -113,7 +113,7 @@ inline StereoFrame Voice::recordFrame(const ProcessContext& context, std::uint32
     if (isFiltering)
         input = preFilter.processSample(input);
     const StereoFrame played =
-        recorder.processFrame(transport, buffer, recordInputAt(context, frame, input), readPhase);
+        recorder.processFrame(transport, buffer, recordInputAt(context, frame, input), readPhase, isHeadComingToRest());
     if (recorder.beganStoppingInThisFrame())
         emitEvent(EventType::RecordStopping, frame);
     else if (recorder.finishedInThisFrame())

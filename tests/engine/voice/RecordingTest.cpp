@@ -153,6 +153,114 @@ TEST(Recording, MirrorsTheEdgeOfTheLoopBeyondTheOtherEdgeOnceItHasWrapped) {
     }
 }
 
+/// How far the frame that stands furthest off the line through its neighbours lies from it.
+double largestBend(SignalView signal) {
+    double largest = 0.0;
+    for (std::size_t i = 1; i + 1 < signal.size(); ++i)
+        largest = std::max(largest, std::abs(signal[i] - 0.5 * (signal[i - 1] + signal[i + 1])));
+    return largest;
+}
+
+/// A loop that keeps what it records over, into silence, with its playhead where it enters the window.
+VoiceRig overdubber(double rate) {
+    VoiceRig rig = recorder(rate);
+    rig.voice.setBufferKeepGain(1.0);
+    return rig;
+}
+
+TEST(Recording, OverdubsASteadyInputEvenlyOverManyPassesAtAnyRate) {
+    constexpr int kPasses = 6;
+    constexpr double kLevel = 0.25;
+    for (const double rate : {1.0, 1.5, -0.3, -1.0, -2.5, 3.3, -3.7, 4.0, 0.73}) {
+        for (const std::uint32_t block : {64u, 1000u}) {
+            SCOPED_TRACE(testing::Message() << "rate " << rate << ", blocks of " << block);
+            VoiceRig rig = overdubber(rate);
+            rig.blockFrames = [=] { return block; };
+            const auto lapFrames = static_cast<std::size_t>(kWindow.length() / std::abs(rate));
+            rig.recordUntil(kPasses * lapFrames, Signal(kPasses * lapFrames + 2 * kFadeFrames, kLevel));
+
+            const SignalView take = slice(rig.buffer.left, kWindow.start, kWindow.end);
+            const double takeLevel = kPasses * kLevel;
+            EXPECT_NEAR(take[kWindow.length() / 2], takeLevel, 0.02 * takeLevel);
+            EXPECT_LT(largestBend(take), 0.01 * takeLevel);
+        }
+    }
+}
+
+TEST(Recording, WritesNothingWhileTheHeadIsAtRest) {
+    constexpr double kLevel = 0.5;
+    // A rate that jumps to 0 gives no warning, so the take ends where the head stood.
+    const struct {
+        const char* how;
+        std::function<void(Voice&)> rest;
+        bool endsWithoutAStep;
+    } cases[] = {
+        {"playback off", [](Voice& voice) { voice.setPlaybackEnabled(false); }, true},
+        {"rate 0", [](Voice& voice) { voice.setPlaybackRate(0.0); }, false},
+        {"rate 0 after a slew",
+         [](Voice& voice) {
+             voice.setPlaybackRateSlewTime(0.2);
+             voice.setPlaybackRate(0.0);
+         },
+         false},
+    };
+    for (const auto& [how, rest, endsWithoutAStep] : cases) {
+        for (const double rate : {1.0, -1.0, 0.73}) {
+            SCOPED_TRACE(testing::Message() << how << " at rate " << rate);
+            VoiceRig rig = overdubber(rate);
+            rig.voice.setPostRollDurationSeconds(0.5);
+            rig.record(Signal(2 * kWindow.length(), kLevel));
+            rest(rig.voice);
+            rig.run(Signal(static_cast<std::size_t>(kSignalRate), kLevel));
+
+            // Two passes and the start of a third at most.
+            EXPECT_LE(peak(rig.buffer.left), 3 * kLevel + 1e-9);
+            if (endsWithoutAStep) {
+                EXPECT_LT(largestBend(slice(rig.buffer.left, kWindow.start, kWindow.end)), 0.01);
+            }
+        }
+    }
+}
+
+TEST(Recording, StopsATakeAtSpeedWithoutACorner) {
+    // Stopped before the take reaches the window's edge, and running on past it.
+    constexpr std::size_t kStopFrame = 2400;
+    const auto sharpestCorner = [](double rate, bool inputGoesOn) {
+        const double start = rate < 0.0 ? kWindow.end - 1000 : kWindow.start + 1000;
+        VoiceRig rig = recorder(rate);
+        rig.cutTo(start);
+        rig.voice.setPostRollDurationSeconds(0.05);
+        Signal input = tone(60.0, 3 * kStopFrame, 0.5);
+        if (!inputGoesOn)
+            std::fill(input.begin() + kStopFrame, input.end(), 0.0);
+        rig.recordUntil(kStopFrame, input);
+        // From a little before where the head was at the stop, in the direction it ran.
+        const auto stop = static_cast<std::size_t>(start + rate * kStopFrame);
+        const SignalView buffer = rig.buffer.left;
+        return largestBend(rate < 0.0 ? buffer.first(stop + 200) : buffer.subspan(stop - 200));
+    };
+    for (const bool inputGoesOn : {true, false}) {
+        const double atNormalSpeed = sharpestCorner(1.0, inputGoesOn);
+        for (const double rate : {3.3, -2.7, 2.0, -1.0})
+            EXPECT_LE(sharpestCorner(rate, inputGoesOn), 1.25 * atNormalSpeed)
+                << "rate " << rate << (inputGoesOn ? ", input going on" : ", input falling silent");
+    }
+}
+
+TEST(Recording, EndsThePassWhenPlaybackIsSwitchedOff) {
+    VoiceRig rig = overdubber(1.0);
+    rig.record(Signal(3000, 0.5));
+    rig.takeEvents();
+    rig.voice.setPlaybackEnabled(false);
+    rig.run(Signal(1000, 0.5));
+
+    EXPECT_FALSE(rig.voice.isRecordEnabled());
+    EXPECT_EQ(rig.voice.recordState(), RecordState::Idle);
+    EXPECT_THAT(rig.takeEvents(), testing::IsSupersetOf({TimedEvent{EventType::TransportChanged, 3000},
+                                                         TimedEvent{EventType::RecordStopping, 3000},
+                                                         TimedEvent{EventType::RecordFinished, 3000 + kFadeFrames}}));
+}
+
 TEST(Recording, EndsThePostRollAtTheEdgeOfTheBuffer) {
     for (const double rate : {1.0, -1.0}) {
         VoiceRig rig(Signal(4000), {0, 4000});

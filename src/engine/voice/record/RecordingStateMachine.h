@@ -44,6 +44,8 @@ public:
 
     /// At least 1.
     std::uint64_t calculatePostRollFrameCount() const;
+    /// The length of the fades in and out of a pass.
+    std::uint64_t fadeFrameCount() const { return fadeFrames; }
 
     double sampleRate() const { return rate; }
     RecordMode recordMode() const { return mode; }

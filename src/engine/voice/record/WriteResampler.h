@@ -13,12 +13,12 @@ class WriteResampler {
 public:
     static constexpr int kMostOutputs = 8;
 
-    /// The buffer frames that fall due with this input. They are valid until the next call.
+    /// The buffer frames that fall due with this input, none at a step of 0. They are valid until the next call.
     std::span<const StereoFrame> processFrame(StereoFrame input, double step) {
         history = {history[1], history[2], history[3], input};
         historyCount = std::min(historyCount + 1, history.size());
         if (!(step > kStandingStep))
-            return repeat(input, 1);
+            return {}; // A head at rest has nowhere to put the input.
 
         const double inverseStep = 1.0 / step;
         double t = (1.0 - fraction) * inverseStep;
