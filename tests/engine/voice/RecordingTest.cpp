@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <numbers>
 #include <numeric>
 
 namespace vorn::test {
@@ -244,6 +245,22 @@ TEST(Recording, StopsATakeAtSpeedWithoutACorner) {
         for (const double rate : {3.3, -2.7, 2.0, -1.0})
             EXPECT_LE(sharpestCorner(rate, inputGoesOn), 1.25 * atNormalSpeed)
                 << "rate " << rate << (inputGoesOn ? ", input going on" : ", input falling silent");
+    }
+}
+
+TEST(Recording, RampsOnFromWhereTheFadeInWasWhenStoppedInsideIt) {
+    for (const std::size_t stopFrame : {6u, 100u, 400u}) {
+        for (const double postRollSeconds : {0.0, 0.002, 0.05}) {
+            VoiceRig rig = recorder(1.0);
+            rig.cutTo(14000);
+            rig.voice.setPostRollDurationSeconds(postRollSeconds);
+            rig.recordUntil(stopFrame, Signal(3000, 1.0));
+
+            // With a steady input the take is the write gain, frame by frame.
+            const SignalView take = slice(rig.buffer.left, 14000 - kLagFrames, 14000 - kLagFrames + 3000);
+            EXPECT_LT(largestStep(take), 1.1 * std::numbers::pi / 2 / (kFadeFrames - 1))
+                << "stopped at " << stopFrame << " with a post-roll of " << postRollSeconds << " s";
+        }
     }
 }
 

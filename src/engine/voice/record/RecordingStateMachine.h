@@ -74,6 +74,7 @@ private:
     Gains computeActiveGains() const;
     Gains computeStoppingGains() const;
     Gains crossfade(Gains from, Gains to, std::uint64_t framesDone) const;
+    static Gains crossfadeAt(Gains from, Gains to, double progress);
     double fadeProgress(std::uint64_t framesDone) const;
 
     double rate = kFallbackSampleRate;
@@ -92,6 +93,7 @@ private:
     std::uint64_t stopStart = 0;
     std::uint64_t postRollFrames = 0;
     bool stoppedInReverse = false;
+    std::uint64_t fadedInFramesAtStop = 0; ///< Below `fadeFrames` when the pass stopped before it had faded in.
 };
 
 inline RecordingFrameDecision RecordingStateMachine::processFrame(double frameRate) {
