@@ -223,27 +223,25 @@ TEST(Recording, WritesNothingWhileTheHeadIsAtRest) {
     }
 }
 
-TEST(Recording, StopsATakeAtSpeedWithoutACorner) {
+TEST(Recording, FadesATakeInAndOutAtSpeedWithoutACorner) {
     // Stopped before the take reaches the window's edge, and running on past it.
     constexpr std::size_t kStopFrame = 2400;
     const auto sharpestCorner = [](double rate, bool inputGoesOn) {
-        const double start = rate < 0.0 ? kWindow.end - 1000 : kWindow.start + 1000;
         VoiceRig rig = recorder(rate);
-        rig.cutTo(start);
+        rig.cutTo(rate < 0.0 ? kWindow.end - 1000 : kWindow.start + 1000);
         rig.voice.setPostRollDurationSeconds(0.05);
         Signal input = tone(60.0, 3 * kStopFrame, 0.5);
         if (!inputGoesOn)
             std::fill(input.begin() + kStopFrame, input.end(), 0.0);
         rig.recordUntil(kStopFrame, input);
-        // From a little before where the head was at the stop, in the direction it ran.
-        const auto stop = static_cast<std::size_t>(start + rate * kStopFrame);
-        const SignalView buffer = rig.buffer.left;
-        return largestBend(rate < 0.0 ? buffer.first(stop + 200) : buffer.subspan(stop - 200));
+        return largestBend(rig.buffer.left);
     };
+    // The fades move on once per input frame, over several buffer frames above normal speed, and over one or two at a
+    // fractional speed below it.
     for (const bool inputGoesOn : {true, false}) {
         const double atNormalSpeed = sharpestCorner(1.0, inputGoesOn);
-        for (const double rate : {3.3, -2.7, 2.0, -1.0})
-            EXPECT_LE(sharpestCorner(rate, inputGoesOn), 1.25 * atNormalSpeed)
+        for (const double rate : {3.3, -2.7, 2.0, -1.0, 0.73})
+            EXPECT_LE(sharpestCorner(rate, inputGoesOn), atNormalSpeed)
                 << "rate " << rate << (inputGoesOn ? ", input going on" : ", input falling silent");
     }
 }

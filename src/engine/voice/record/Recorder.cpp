@@ -118,14 +118,14 @@ StereoFrame Recorder::processStoppingFrame(CoreTransport& transport, LoopBuffer&
     stoppingWrite.applyStoppingCompensationIfNeeded(buffer);
     // The take runs on at the head's speed, through the same resampler. The gap lies just behind the head, where it
     // reads, so it is filled first; the frames after it are where the head has already been.
-    const auto frames = transport.resampleAtHeadSpeed(input);
+    const auto frames = transport.resampleAtHeadSpeed(input, mix);
     std::size_t written = 0;
     for (; written < frames.size() && stoppingWrite.isGapPending(); ++written)
-        transport.mixWritebackFrame(buffer, stoppingWrite.nextGapIndex(), frames[written], mix);
+        transport.mixWritebackFrame(buffer, stoppingWrite.nextGapIndex(), frames[written], transport.dueMix(written));
     const StereoFrame output = transport.heads().processFrame(buffer);
     for (; written < frames.size(); ++written) {
         if (const auto index = stoppingWrite.nextContinuationIndex(buffer))
-            transport.mixWritebackFrame(buffer, *index, frames[written], mix);
+            transport.mixWritebackFrame(buffer, *index, frames[written], transport.dueMix(written));
     }
     return output;
 }

@@ -22,6 +22,8 @@ public:
 
         const double inverseStep = 1.0 / step;
         double t = (1.0 - fraction) * inverseStep;
+        firstPosition = t;
+        spacing = inverseStep;
         const double travelled = step + fraction;
         const int due = static_cast<int>(travelled);
         fraction = travelled - due;
@@ -38,6 +40,9 @@ public:
         return std::span(outputs).first(count);
     }
 
+    /// Where the last call's output `k` lies between the input before and that call's input, from 0 to 1.
+    double positionOf(std::size_t k) const { return std::min(1.0, firstPosition + static_cast<double>(k) * spacing); }
+
 private:
     static constexpr double kStandingStep = 1e-12;
     static constexpr double kAlignedWithin = 1e-9;
@@ -51,6 +56,8 @@ private:
     std::array<StereoFrame, kMostOutputs> outputs{};
     std::size_t historyCount = 0;
     double fraction = 0.0;
+    double firstPosition = 1.0;
+    double spacing = 1.0;
 };
 
 } // namespace vorn
