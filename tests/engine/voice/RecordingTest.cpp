@@ -38,7 +38,7 @@ TEST(Recording, PutsAToneIntoTheBufferCleanAndUnbrokenAtAnyRate) {
 
         const SignalView take = slice(rig.buffer.left, kWindow.start + 2500, kWindow.end - 2500);
         const double bufferHz = 1000.0 / std::abs(rate);
-        EXPECT_LT(distortionDb(take, bufferHz), -80.0) << rate;
+        EXPECT_LT(distortionDb(take, bufferHz), -90.0) << rate;
         EXPECT_NEAR(amplitudeAt(take, bufferHz), 0.5, 0.001) << rate;
         EXPECT_EQ(rig.buffer.left, rig.buffer.right);
     }
