@@ -37,8 +37,11 @@ public:
     /// Turns one input frame into the buffer frames that the head passes over in it: none while it stands still.
     /// Call before the heads play the frame.
     std::span<const StereoFrame> resampleAtHeadSpeed(StereoFrame input, const WriteMix& mix) {
-        previousMix = std::exchange(currentMix, mix);
-        const double speed = isHeadMoving() ? std::abs(readHeads.activeHead().playbackRate) : 0.0;
+        isMixChanging = !(mix == currentMix);
+        if (isMixChanging) [[unlikely]]
+            previousMix = std::exchange(currentMix, mix);
+        const SubHead& head = readHeads.activeHead();
+        const double speed = head.isSounding() ? std::abs(head.playbackRate) : 0.0;
         return resampler.processFrame(antiAliasFilter.processSample(input, speed), speed);
     }
 
@@ -46,7 +49,7 @@ public:
     /// which above normal speed covers several buffer frames: each takes the gains of its own place in time, so that
     /// the fade lies on the buffer as smoothly as at normal speed.
     WriteMix dueMix(std::size_t k) const {
-        if (currentMix == previousMix) [[likely]]
+        if (!isMixChanging) [[likely]]
             return currentMix;
         const double before = 1.0 - resampler.positionOf(k);
         return {currentMix.bufferKeepGain - (currentMix.bufferKeepGain - previousMix.bufferKeepGain) * before,
@@ -71,6 +74,7 @@ private:
     WriteResampler resampler;
     WriteMix previousMix;
     WriteMix currentMix;
+    bool isMixChanging = false;
     WriteCursor writeCursor;
     BufferKeepFilter bufferKeepFilter;
     std::array<std::uint32_t, WriteResampler::kMostOutputs> writeIndices{};

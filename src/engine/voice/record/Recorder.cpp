@@ -101,7 +101,9 @@ inline WriteMix Recorder::followMotion(const CoreTransport& transport, const Rec
                                        bool headComingToRest) {
     const WriteMix mix{decision.keepGain, decision.writeGain, keepFilterCutoffHz};
     const bool isMoving = !headComingToRest && transport.isHeadMoving();
-    if (decision.state == RecordState::Idle || (isMoving && motion == 1.0)) [[likely]] {
+    if (isMoving && motion == 1.0) [[likely]]
+        return mix;
+    if (decision.state == RecordState::Idle) {
         motion = 1.0;
         return mix;
     }
