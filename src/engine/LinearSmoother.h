@@ -66,6 +66,7 @@ public:
     }
 
     bool isRamping() const { return framesLeft != 0; }
+    std::uint32_t framesToTarget() const { return framesLeft; }
     double current() const { return currentValue; }
     double target() const { return targetValue; }
 

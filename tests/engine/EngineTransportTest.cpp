@@ -29,8 +29,8 @@ TEST_F(EngineTransport, AnswersThePlayAndRecordKeys) {
         bool playing, recording;
     } steps[]{{PressRecord, true, true}, {PressRecord, true, false},    {PressRecord, true, true},
               {PressPlay, true, false},  {PressPlay, false, false},     {PressPlay, true, false},
-              {PlayOff, false, false},   {PlayAndRecordOn, true, true}, {PlayOff, false, true},
-              {PressRecord, true, false}};
+              {PlayOff, false, false},   {PlayAndRecordOn, true, true}, {PlayOff, false, false},
+              {PressRecord, true, true}};
     for (const auto& step : steps) {
         EXPECT_EQ(engine.commandLoop(loop, step.command), kOk);
         EXPECT_EQ(snapshot(loop).isPlaying, step.playing) << &step - steps;

@@ -90,11 +90,20 @@ PlainLoop::Frame PlainLoop::readHeads() {
             play(head, bridgeWeight, frame);
     }
     active.rate = settings.rate;
+    const double phaseBefore = active.phase;
     for (Head* head : {&active, &inactive})
         play(*head, 1 - bridgeWeight, frame);
-    if (active.rate >= 0.0 ? active.phase >= settings.loopEnd : active.phase < settings.loopStart)
-        crossfadeTo(active.rate >= 0.0 ? settings.loopStart : settings.loopEnd,
-                    settings.loopEnd - settings.loopStart >= std::abs(active.rate) * bridgeFrames());
+    if (active.rate >= 0.0 ? active.phase >= settings.loopEnd : active.phase < settings.loopStart) {
+        // A head that crossed from inside carries what lay beyond the edge.
+        const double length = settings.loopEnd - settings.loopStart;
+        const bool cameFromInside = phaseBefore >= settings.loopStart && phaseBefore < settings.loopEnd;
+        double target = active.rate >= 0.0 ? settings.loopStart : settings.loopEnd;
+        if (cameFromInside) {
+            const double offset = std::fmod(active.phase - settings.loopStart, length);
+            target = settings.loopStart + (offset < 0.0 ? offset + length : offset);
+        }
+        crossfadeTo(target, length >= std::abs(active.rate) * bridgeFrames());
+    }
     return frame;
 }
 

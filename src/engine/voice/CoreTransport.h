@@ -7,7 +7,9 @@
 #include "engine/voice/record/WriteResampler.h"
 
 #include <array>
+#include <cmath>
 #include <span>
+#include <utility>
 
 namespace vorn {
 
@@ -16,6 +18,8 @@ struct WriteMix {
     double bufferKeepGain = 1.0;
     double inputWriteGain = 0.0;
     double bufferKeepFilterCutoffHz = 0.0; ///< 0 bypasses the filter.
+
+    bool operator==(const WriteMix&) const = default;
 };
 
 /// The part of a voice that touches the buffer in every frame: the read heads, and the overdub that trails them.
@@ -30,6 +34,34 @@ public:
     /// Plays one frame, and mixes the input into the buffer just behind it, resampled to the head's speed.
     StereoFrame overdubFrame(LoopBuffer& buffer, StereoFrame input, const WriteMix& mix);
 
+    /// Turns one input frame into the buffer frames that the head passes over in it: none while it stands still.
+    /// Call before the heads play the frame.
+    std::span<const StereoFrame> resampleAtHeadSpeed(StereoFrame input, const WriteMix& mix) {
+        isMixChanging = !(mix == currentMix);
+        if (isMixChanging) [[unlikely]]
+            previousMix = std::exchange(currentMix, mix);
+        const SubHead& head = readHeads.activeHead();
+        const double speed = head.isSounding() ? std::abs(head.playbackRate) : 0.0;
+        return resampler.processFrame(antiAliasFilter.processSample(input, speed), speed);
+    }
+
+    /// The gains for frame `k` of those that the last `resampleAtHeadSpeed` gave. A fade moves on once per input frame,
+    /// which above normal speed covers several buffer frames: each takes the gains of its own place in time, so that
+    /// the fade lies on the buffer as smoothly as at normal speed.
+    WriteMix dueMix(std::size_t k) const {
+        if (!isMixChanging) [[likely]]
+            return currentMix;
+        const double before = 1.0 - resampler.positionOf(k);
+        return {currentMix.bufferKeepGain - (currentMix.bufferKeepGain - previousMix.bufferKeepGain) * before,
+                currentMix.inputWriteGain - (currentMix.inputWriteGain - previousMix.inputWriteGain) * before,
+                currentMix.bufferKeepFilterCutoffHz};
+    }
+
+    /// Whether the heads move on in the next frame: they play, and at a rate other than 0.
+    bool isHeadMoving() const {
+        return readHeads.activeHead().isSounding() && readHeads.activeHead().playbackRate != 0.0;
+    }
+
     /// The frames that the last `overdubFrame` wrote, in order.
     std::span<const std::uint32_t> lastWriteActivitySnapshot() const { return {writeIndices.data(), writeCount}; }
 
@@ -40,6 +72,9 @@ private:
     ReadWriteHead readHeads;
     AntiAliasFilter antiAliasFilter;
     WriteResampler resampler;
+    WriteMix previousMix;
+    WriteMix currentMix;
+    bool isMixChanging = false;
     WriteCursor writeCursor;
     BufferKeepFilter bufferKeepFilter;
     std::array<std::uint32_t, WriteResampler::kMostOutputs> writeIndices{};

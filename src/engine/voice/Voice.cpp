@@ -63,6 +63,9 @@ void Voice::setPlaybackEnabled(bool enabled) {
     head_diagnostics::reportPlayCommand(stamp(), enabled, isPlaybackEnabled());
     if (enabled == isPlaybackEnabled())
         return;
+    // A loop that stops playing has nowhere to write: the pass ends as the record key would end it.
+    if (!enabled && isRecordEnabled())
+        setRecordEnabled(false);
 
     transport.heads().setPlaybackEnabled(enabled, buffer);
     transportChanged = true;
@@ -72,6 +75,14 @@ void Voice::setPlaybackEnabled(bool enabled) {
     } else {
         tapeStop.playbackStopped(crossfadeTimeSeconds * sampleRate);
     }
+}
+
+bool Voice::isHeadComingToRest(std::uint32_t blockFrames) const {
+    if (!isPlaybackEnabled())
+        return true;
+    // Looked at once a block, so the write may begin to fade up to a block early.
+    const std::uint64_t fadeFrames = recorder.stateMachine().fadeFrameCount() + blockFrames;
+    return std::abs(rateSmoother.target()) <= LinearSmoother::kEpsilon && rateSmoother.framesToTarget() <= fadeFrames;
 }
 
 void Voice::setRecordEnabled(bool enabled) {

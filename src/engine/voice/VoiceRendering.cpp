@@ -80,6 +80,7 @@ void Voice::renderHeads(const ProcessContext& context) {
     const bool isFiltering = !preFilter.isNeutral();
     const bool isPlaying = isPlaybackEnabled();
     const bool isListening = isFiltering || !recorder.isAtRest();
+    const bool headComingToRest = isListening && isHeadComingToRest(context.frames);
     if (!isListening)
         recorder.skip(context.frames);
 
@@ -90,7 +91,7 @@ void Voice::renderHeads(const ProcessContext& context) {
         if (isPlaying && periodicReset.advance())
             applyPeriodicReset();
 
-        StereoFrame mix = isListening ? recordFrame(context, frame, isFiltering, phaseBefore)
+        StereoFrame mix = isListening ? recordFrame(context, frame, isFiltering, phaseBefore, headComingToRest)
                                       : transport.heads().processFrame(buffer);
         if (!notes.isEmpty())
             mix += notes.processNoteHeadsFrame(rate, buffer);
@@ -108,12 +109,12 @@ void Voice::renderHeads(const ProcessContext& context) {
 }
 
 inline StereoFrame Voice::recordFrame(const ProcessContext& context, std::uint32_t frame, bool isFiltering,
-                                      double readPhase) {
+                                      double readPhase, bool headComingToRest) {
     StereoFrame input{context.inputLeft[frame], context.inputRight[frame]};
     if (isFiltering)
         input = preFilter.processSample(input);
     const StereoFrame played =
-        recorder.processFrame(transport, buffer, recordInputAt(context, frame, input), readPhase);
+        recorder.processFrame(transport, buffer, recordInputAt(context, frame, input), readPhase, headComingToRest);
     if (recorder.beganStoppingInThisFrame())
         emitEvent(EventType::RecordStopping, frame);
     else if (recorder.finishedInThisFrame())

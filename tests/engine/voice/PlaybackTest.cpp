@@ -3,6 +3,8 @@
 
 #include <gmock/gmock.h>
 
+#include <numbers>
+
 namespace vorn::test {
 namespace {
 
@@ -314,6 +316,80 @@ TEST(Playback, ReportsEachWrapAndOneTransportChangePerBlock) {
                 ElementsAre(TimedEvent{EventType::TransportChanged, 0}, TimedEvent{EventType::LoopWrapped, 999},
                             TimedEvent{EventType::LoopWrapped, 1999}));
     EXPECT_EQ(rig.voice.wrapCount(), 2u);
+}
+
+/// A short, smooth click, whose centre can be told to a fraction of a frame at any rate.
+Signal clickAt(std::size_t centre, std::size_t frames) {
+    constexpr int kHalfWidth = 24;
+    Signal audio(frames);
+    for (int i = -kHalfWidth; i <= kHalfWidth; ++i)
+        audio[centre + i] = 0.5 + 0.5 * std::cos(std::numbers::pi * i / kHalfWidth);
+    return audio;
+}
+
+/// The centre of each click in what was played.
+std::vector<double> clickTimes(SignalView played) {
+    constexpr double kHeard = 1e-3;
+    std::vector<double> times;
+    for (std::size_t i = 0; i < played.size(); ++i) {
+        double weight = 0.0;
+        double moment = 0.0;
+        for (; i < played.size() && played[i] > kHeard; ++i) {
+            weight += played[i];
+            moment += played[i] * static_cast<double>(i);
+        }
+        if (weight > 0.0)
+            times.push_back(moment / weight);
+    }
+    return times;
+}
+
+TEST(Playback, LapsInTheWindowsLengthOverTheSpeedInEitherDirection) {
+    constexpr FrameSpan kWindow{2000, 8000};
+    for (const double rate : {-1.0, 0.73, -3.3, 2.5, -0.37}) {
+        SCOPED_TRACE(testing::Message() << "rate " << rate);
+        VoiceRig rig(clickAt(5000, kBufferFrames), kWindow);
+        rig.voice.setPlaybackRate(rate);
+        rig.cutTo(rate < 0.0 ? kWindow.end - 1 : kWindow.start);
+        const std::vector<double> clicks = clickTimes(rig.play(60 * static_cast<std::size_t>(kSignalRate)));
+
+        ASSERT_GT(clicks.size(), 100u);
+        const double meanLapFrames = (clicks.back() - clicks.front()) / static_cast<double>(clicks.size() - 1);
+        EXPECT_NEAR(meanLapFrames, kWindow.length() / std::abs(rate), 0.05);
+    }
+}
+
+TEST(Playback, KeepsTimeWithALoopThatRunsTheOtherWayForAnHour) {
+    constexpr double kSampleRate = 4000.0;
+    constexpr FrameSpan kWindow{1000, 2000};
+    constexpr std::uint32_t kBlockFrames = 500;
+    constexpr std::uint64_t kHourFrames = 3600 * static_cast<std::uint64_t>(kSampleRate);
+
+    const auto travelled = [&](double rate) {
+        const Signal audio = tone(kToneHz, 3000, kToneLevel, kSampleRate);
+        VoiceRig rig({audio, audio}, kWindow, kSampleRate);
+        rig.voice.setPlaybackRate(rate);
+        rig.voice.cutToPositionAndRate((rate < 0.0 ? kWindow.end - 1 : kWindow.start) / kSampleRate, rate);
+        rig.voice.setPlaybackEnabled(true);
+        Signal input(kBlockFrames);
+        Signal left(kBlockFrames);
+        Signal right(kBlockFrames);
+        for (std::uint64_t done = 0; done < kHourFrames; done += kBlockFrames)
+            EXPECT_TRUE(rig.voice
+                            .processBlock({.inputLeft = input.data(),
+                                           .inputRight = input.data(),
+                                           .outputLeft = left.data(),
+                                           .outputRight = right.data(),
+                                           .frames = kBlockFrames})
+                            .ok());
+        const double phase = rig.voice.activeHeadPositionSeconds() * kSampleRate;
+        const double intoLap = rate < 0.0 ? kWindow.end - 1 - phase : phase - kWindow.start;
+        return static_cast<double>(rig.voice.wrapCount()) * kWindow.length() + intoLap;
+    };
+
+    const double forward = travelled(1.0);
+    EXPECT_NEAR(forward, static_cast<double>(kHourFrames), 1.0);
+    EXPECT_NEAR(travelled(-1.0), forward, 1.0);
 }
 
 TEST(Playback, JumpsBackAtEveryResetPeriodCountedFromTheStart) {

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <numbers>
 #include <numeric>
 
 namespace vorn::test {
@@ -37,7 +38,7 @@ TEST(Recording, PutsAToneIntoTheBufferCleanAndUnbrokenAtAnyRate) {
 
         const SignalView take = slice(rig.buffer.left, kWindow.start + 2500, kWindow.end - 2500);
         const double bufferHz = 1000.0 / std::abs(rate);
-        EXPECT_LT(distortionDb(take, bufferHz), -80.0) << rate;
+        EXPECT_LT(distortionDb(take, bufferHz), -90.0) << rate;
         EXPECT_NEAR(amplitudeAt(take, bufferHz), 0.5, 0.001) << rate;
         EXPECT_EQ(rig.buffer.left, rig.buffer.right);
     }
@@ -151,6 +152,128 @@ TEST(Recording, MirrorsTheEdgeOfTheLoopBeyondTheOtherEdgeOnceItHasWrapped) {
             EXPECT_EQ(rig.recordedSpan(), kWindow.joinedWith({copy, copy + kHold}));
         }
     }
+}
+
+/// How far the frame that stands furthest off the line through its neighbours lies from it.
+double largestBend(SignalView signal) {
+    double largest = 0.0;
+    for (std::size_t i = 1; i + 1 < signal.size(); ++i)
+        largest = std::max(largest, std::abs(signal[i] - 0.5 * (signal[i - 1] + signal[i + 1])));
+    return largest;
+}
+
+/// A loop that keeps what it records over, into silence, with its playhead where it enters the window.
+VoiceRig overdubber(double rate) {
+    VoiceRig rig = recorder(rate);
+    rig.voice.setBufferKeepGain(1.0);
+    return rig;
+}
+
+TEST(Recording, OverdubsASteadyInputEvenlyOverManyPassesAtAnyRate) {
+    constexpr int kPasses = 6;
+    constexpr double kLevel = 0.25;
+    for (const double rate : {1.0, 1.5, -0.3, -1.0, -2.5, 3.3, -3.7, 4.0, 0.73}) {
+        for (const std::uint32_t block : {64u, 1000u}) {
+            SCOPED_TRACE(testing::Message() << "rate " << rate << ", blocks of " << block);
+            VoiceRig rig = overdubber(rate);
+            rig.blockFrames = [=] { return block; };
+            const auto lapFrames = static_cast<std::size_t>(kWindow.length() / std::abs(rate));
+            rig.recordUntil(kPasses * lapFrames, Signal(kPasses * lapFrames + 2 * kFadeFrames, kLevel));
+
+            const SignalView take = slice(rig.buffer.left, kWindow.start, kWindow.end);
+            const double takeLevel = kPasses * kLevel;
+            EXPECT_NEAR(take[kWindow.length() / 2], takeLevel, 0.02 * takeLevel);
+            EXPECT_LT(largestBend(take), 0.01 * takeLevel);
+        }
+    }
+}
+
+TEST(Recording, WritesNothingWhileTheHeadIsAtRest) {
+    constexpr double kLevel = 0.5;
+    // A rate that jumps to 0 gives no warning, so the take ends where the head stood.
+    const struct {
+        const char* how;
+        std::function<void(Voice&)> rest;
+        bool endsWithoutAStep;
+    } cases[] = {
+        {"playback off", [](Voice& voice) { voice.setPlaybackEnabled(false); }, true},
+        {"rate 0", [](Voice& voice) { voice.setPlaybackRate(0.0); }, false},
+        {"rate 0 after a slew",
+         [](Voice& voice) {
+             voice.setPlaybackRateSlewTime(0.2);
+             voice.setPlaybackRate(0.0);
+         },
+         false},
+    };
+    for (const auto& [how, rest, endsWithoutAStep] : cases) {
+        for (const double rate : {1.0, -1.0, 0.73}) {
+            SCOPED_TRACE(testing::Message() << how << " at rate " << rate);
+            VoiceRig rig = overdubber(rate);
+            rig.voice.setPostRollDurationSeconds(0.5);
+            rig.record(Signal(2 * kWindow.length(), kLevel));
+            rest(rig.voice);
+            rig.run(Signal(static_cast<std::size_t>(kSignalRate), kLevel));
+
+            // Two passes and the start of a third at most.
+            EXPECT_LE(peak(rig.buffer.left), 3 * kLevel + 1e-9);
+            if (endsWithoutAStep) {
+                EXPECT_LT(largestBend(slice(rig.buffer.left, kWindow.start, kWindow.end)), 0.01);
+            }
+        }
+    }
+}
+
+TEST(Recording, FadesATakeInAndOutAtSpeedWithoutACorner) {
+    // Stopped before the take reaches the window's edge, and running on past it.
+    constexpr std::size_t kStopFrame = 2400;
+    const auto sharpestCorner = [](double rate, bool inputGoesOn) {
+        VoiceRig rig = recorder(rate);
+        rig.cutTo(rate < 0.0 ? kWindow.end - 1000 : kWindow.start + 1000);
+        rig.voice.setPostRollDurationSeconds(0.05);
+        Signal input = tone(60.0, 3 * kStopFrame, 0.5);
+        if (!inputGoesOn)
+            std::fill(input.begin() + kStopFrame, input.end(), 0.0);
+        rig.recordUntil(kStopFrame, input);
+        return largestBend(rig.buffer.left);
+    };
+    // The fades move on once per input frame, over several buffer frames above normal speed, and over one or two at a
+    // fractional speed below it.
+    for (const bool inputGoesOn : {true, false}) {
+        const double atNormalSpeed = sharpestCorner(1.0, inputGoesOn);
+        for (const double rate : {3.3, -2.7, 2.0, -1.0, 0.73})
+            EXPECT_LE(sharpestCorner(rate, inputGoesOn), atNormalSpeed)
+                << "rate " << rate << (inputGoesOn ? ", input going on" : ", input falling silent");
+    }
+}
+
+TEST(Recording, RampsOnFromWhereTheFadeInWasWhenStoppedInsideIt) {
+    for (const std::size_t stopFrame : {6u, 100u, 400u}) {
+        for (const double postRollSeconds : {0.0, 0.002, 0.05}) {
+            VoiceRig rig = recorder(1.0);
+            rig.cutTo(14000);
+            rig.voice.setPostRollDurationSeconds(postRollSeconds);
+            rig.recordUntil(stopFrame, Signal(3000, 1.0));
+
+            // With a steady input the take is the write gain, frame by frame.
+            const SignalView take = slice(rig.buffer.left, 14000 - kLagFrames, 14000 - kLagFrames + 3000);
+            EXPECT_LT(largestStep(take), 1.1 * std::numbers::pi / 2 / (kFadeFrames - 1))
+                << "stopped at " << stopFrame << " with a post-roll of " << postRollSeconds << " s";
+        }
+    }
+}
+
+TEST(Recording, EndsThePassWhenPlaybackIsSwitchedOff) {
+    VoiceRig rig = overdubber(1.0);
+    rig.record(Signal(3000, 0.5));
+    rig.takeEvents();
+    rig.voice.setPlaybackEnabled(false);
+    rig.run(Signal(1000, 0.5));
+
+    EXPECT_FALSE(rig.voice.isRecordEnabled());
+    EXPECT_EQ(rig.voice.recordState(), RecordState::Idle);
+    EXPECT_THAT(rig.takeEvents(), testing::IsSupersetOf({TimedEvent{EventType::TransportChanged, 3000},
+                                                         TimedEvent{EventType::RecordStopping, 3000},
+                                                         TimedEvent{EventType::RecordFinished, 3000 + kFadeFrames}}));
 }
 
 TEST(Recording, EndsThePostRollAtTheEdgeOfTheBuffer) {

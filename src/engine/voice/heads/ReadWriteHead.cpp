@@ -108,11 +108,12 @@ void ReadWriteHead::fadeInOtherHead(double phase, double rate) {
     inactive = std::exchange(active, {HeadState::FadeIn, phase, rate, 0.0});
 }
 
-void ReadWriteHead::triggerBoundaryWrapCut(const LoopBuffer& buffer) {
+void ReadWriteHead::triggerBoundaryWrapCut(const LoopBuffer& buffer, double phaseBefore) {
+    const FrameSpan window = buffer.window();
     // A window that comes round faster than a bridge is heard as a tone, and its seam is part of the waveform.
-    if (buffer.window().length() >= std::abs(active.playbackRate) * crossfade.bridgeFrames())
+    if (window.length() >= std::abs(active.playbackRate) * crossfade.bridgeFrames())
         bridgeInterruptedFade();
-    crossfadeTo(entryEdge(active.playbackRate, buffer.window()), active.playbackRate, "wrap");
+    crossfadeTo(wrapTarget(active.phase, phaseBefore, active.playbackRate, window), active.playbackRate, "wrap");
 }
 
 void ReadWriteHead::finalizeStoppedHeads(const LoopBuffer& buffer) {

@@ -71,8 +71,9 @@ private:
         }
         if (active.isSounding()) {
             output += active.readHermite(buffer);
+            const double phaseBefore = active.phase;
             if (advance(active, buffer) && playbackEnabled)
-                triggerBoundaryWrapCut(buffer);
+                triggerBoundaryWrapCut(buffer, phaseBefore);
         }
         if (!active.isSounding())
             finalizeStoppedHeads(buffer);
@@ -93,7 +94,7 @@ private:
     void cancelStop();
     void crossfadeTo(double phase, double rate, const char* kind);
     void fadeInOtherHead(double phase, double rate);
-    void triggerBoundaryWrapCut(const LoopBuffer& buffer);
+    void triggerBoundaryWrapCut(const LoopBuffer& buffer, double phaseBefore);
     void finalizeStoppedHeads(const LoopBuffer& buffer);
     void park(double phase);
 

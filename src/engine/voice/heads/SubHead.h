@@ -15,6 +15,15 @@ inline double entryEdge(double rate, FrameSpan window) {
     return rate >= 0.0 ? window.start : window.end;
 }
 
+/// Where a head that has just crossed the window's edge goes on. One that came from inside carries the part of its step
+/// that lay beyond the edge, so that a lap lasts the window's length over the speed, in either direction. One that came
+/// from outside, after the window moved, enters at the edge.
+inline double wrapTarget(double phase, double phaseBefore, double rate, FrameSpan window) {
+    if (phaseBefore >= window.start && phaseBefore < window.end) [[likely]]
+        return wrapIntoSpan(phase, window);
+    return entryEdge(rate, window);
+}
+
 /// One of the transport's two read heads.
 struct SubHead {
     HeadState state = HeadState::Stopped;

@@ -1,5 +1,9 @@
 #include "engine/voice/record/Recorder.h"
 
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
 namespace vorn {
 
 void Recorder::prepare(double sampleRate) {
@@ -41,14 +45,15 @@ void Recorder::skip(std::uint32_t frames) {
     machine.skipIdleFrames(frames);
 }
 
-StereoFrame Recorder::processFrame(CoreTransport& transport, LoopBuffer& buffer, StereoFrame input, double readPhase) {
+StereoFrame Recorder::processFrame(CoreTransport& transport, LoopBuffer& buffer, StereoFrame input, double readPhase,
+                                   bool headComingToRest) {
     const RecordingFrameDecision decision = decide(transport.heads().activeHead().playbackRate);
     if (decision.boundary) {
         buffer.takeWindowAsReference();
         stoppingWrite.begin(lastActiveWriteIndex, readPhase, decision.anchorIsPreRoll, buffer);
     }
 
-    const WriteMix mix{decision.keepGain, decision.writeGain, keepFilterCutoffHz};
+    const WriteMix mix = followMotion(transport, decision, headComingToRest);
     if (decision.state == RecordState::Active)
         return transport.overdubFrame(buffer, input, mix);
     if (decision.state == RecordState::Stopping)
@@ -92,16 +97,38 @@ inline RecordingFrameDecision Recorder::decide(double frameRate) {
     return decision;
 }
 
+inline WriteMix Recorder::followMotion(const CoreTransport& transport, const RecordingFrameDecision& decision,
+                                       bool headComingToRest) {
+    const WriteMix mix{decision.keepGain, decision.writeGain, keepFilterCutoffHz};
+    const bool isMoving = !headComingToRest && transport.isHeadMoving();
+    if (isMoving && motion == 1.0) [[likely]]
+        return mix;
+    if (decision.state == RecordState::Idle) {
+        motion = 1.0;
+        return mix;
+    }
+    const double step = 1.0 / static_cast<double>(machine.fadeFrameCount());
+    motion = isMoving ? std::min(1.0, motion + step) : std::max(0.0, motion - step);
+    const double angle = motion * std::numbers::pi / 2.0;
+    const double weightNew = std::sin(angle);
+    return {mix.bufferKeepGain * weightNew + std::cos(angle), mix.inputWriteGain * weightNew,
+            mix.bufferKeepFilterCutoffHz};
+}
+
 StereoFrame Recorder::processStoppingFrame(CoreTransport& transport, LoopBuffer& buffer, StereoFrame input,
                                            const WriteMix& mix) {
     stoppingWrite.applyStoppingCompensationIfNeeded(buffer);
-    if (stoppingWrite.isGapPending()) {
-        transport.mixWritebackFrame(buffer, stoppingWrite.nextGapIndex(), input, mix);
-        return transport.heads().processFrame(buffer);
-    }
+    // The take runs on at the head's speed, through the same resampler. The gap lies just behind the head, where it
+    // reads, so it is filled first; the frames after it are where the head has already been.
+    const auto frames = transport.resampleAtHeadSpeed(input, mix);
+    std::size_t written = 0;
+    for (; written < frames.size() && stoppingWrite.isGapPending(); ++written)
+        transport.mixWritebackFrame(buffer, stoppingWrite.nextGapIndex(), frames[written], transport.dueMix(written));
     const StereoFrame output = transport.heads().processFrame(buffer);
-    if (const auto index = stoppingWrite.nextContinuationIndex(buffer))
-        transport.mixWritebackFrame(buffer, *index, input, mix);
+    for (; written < frames.size(); ++written) {
+        if (const auto index = stoppingWrite.nextContinuationIndex(buffer))
+            transport.mixWritebackFrame(buffer, *index, frames[written], transport.dueMix(written));
+    }
     return output;
 }
 

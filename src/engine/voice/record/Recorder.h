@@ -39,7 +39,9 @@ public:
     void skip(std::uint32_t frames);
 
     /// Runs the transport for one frame, with every write that belongs to it, and returns what the heads play.
-    StereoFrame processFrame(CoreTransport& transport, LoopBuffer& buffer, StereoFrame input, double readPhase);
+    /// `headComingToRest` says that the head stops within a record fade, so the write fades out before it does.
+    StereoFrame processFrame(CoreTransport& transport, LoopBuffer& buffer, StereoFrame input, double readPhase,
+                             bool headComingToRest);
     /// Ends that frame, once it is known whether the playhead wrapped in it.
     void finishFrame(const CoreTransport& transport, LoopBuffer& buffer, bool wrapped);
 
@@ -50,6 +52,8 @@ public:
 
 private:
     RecordingFrameDecision decide(double frameRate);
+    WriteMix followMotion(const CoreTransport& transport, const RecordingFrameDecision& decision,
+                          bool headComingToRest);
     StereoFrame processStoppingFrame(CoreTransport& transport, LoopBuffer& buffer, StereoFrame input,
                                      const WriteMix& mix);
 
@@ -60,6 +64,7 @@ private:
     RecordState previousState = RecordState::Idle;
     RecordState frameState = RecordState::Idle;
     bool beganStopping = false;
+    double motion = 1.0; ///< Fades the write out while the head stands still, and in again as it moves.
     std::optional<std::uint32_t> lastActiveWriteIndex;
     ShadowWrite shadowWrite;
     StoppingWrite stoppingWrite;

@@ -47,17 +47,30 @@ void RecordingStateMachine::beginStopping(double frameRate) {
     stoppedInReverse = frameRate < 0.0;
     postRollFrames = calculatePostRollFrameCount();
     captured = target;
+    fadedInFramesAtStop = fadeInComplete ? fadeFrames : now - passStart;
 }
 
 RecordingStateMachine::Gains RecordingStateMachine::computeStoppingGains() const {
     const std::uint64_t framesDone = now - stopStart;
+    if (fadedInFramesAtStop < fadeFrames) {
+        // Stopped before it had faded in: the fade in goes on from where it was, and the fade out begins from where
+        // that has got to by the end of the post-roll.
+        if (framesDone < postRollFrames)
+            return crossfade(kNotRecording, captured, fadedInFramesAtStop + framesDone);
+        const double reached = fadeProgress(fadedInFramesAtStop + postRollFrames - 1);
+        return crossfadeAt(kNotRecording, captured, reached * (1.0 - fadeProgress(framesDone - postRollFrames)));
+    }
     if (framesDone < postRollFrames)
         return captured;
     return crossfade(captured, kNotRecording, framesDone - postRollFrames);
 }
 
 RecordingStateMachine::Gains RecordingStateMachine::crossfade(Gains from, Gains to, std::uint64_t framesDone) const {
-    const double angle = fadeProgress(framesDone) * std::numbers::pi / 2.0;
+    return crossfadeAt(from, to, fadeProgress(framesDone));
+}
+
+RecordingStateMachine::Gains RecordingStateMachine::crossfadeAt(Gains from, Gains to, double progress) {
+    const double angle = progress * std::numbers::pi / 2.0;
     const double weightOld = std::cos(angle);
     const double weightNew = std::sin(angle);
     return {.keep = from.keep * weightOld + to.keep * weightNew,

@@ -44,6 +44,8 @@ public:
 
     /// At least 1.
     std::uint64_t calculatePostRollFrameCount() const;
+    /// The length of the fades in and out of a pass.
+    std::uint64_t fadeFrameCount() const { return fadeFrames; }
 
     double sampleRate() const { return rate; }
     RecordMode recordMode() const { return mode; }
@@ -72,6 +74,7 @@ private:
     Gains computeActiveGains() const;
     Gains computeStoppingGains() const;
     Gains crossfade(Gains from, Gains to, std::uint64_t framesDone) const;
+    static Gains crossfadeAt(Gains from, Gains to, double progress);
     double fadeProgress(std::uint64_t framesDone) const;
 
     double rate = kFallbackSampleRate;
@@ -90,6 +93,7 @@ private:
     std::uint64_t stopStart = 0;
     std::uint64_t postRollFrames = 0;
     bool stoppedInReverse = false;
+    std::uint64_t fadedInFramesAtStop = 0; ///< Below `fadeFrames` when the pass stopped before it had faded in.
 };
 
 inline RecordingFrameDecision RecordingStateMachine::processFrame(double frameRate) {

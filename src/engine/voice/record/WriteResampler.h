@@ -13,15 +13,17 @@ class WriteResampler {
 public:
     static constexpr int kMostOutputs = 8;
 
-    /// The buffer frames that fall due with this input. They are valid until the next call.
+    /// The buffer frames that fall due with this input, none at a step of 0. They are valid until the next call.
     std::span<const StereoFrame> processFrame(StereoFrame input, double step) {
         history = {history[1], history[2], history[3], input};
         historyCount = std::min(historyCount + 1, history.size());
         if (!(step > kStandingStep))
-            return repeat(input, 1);
+            return {}; // A head at rest has nowhere to put the input.
 
         const double inverseStep = 1.0 / step;
         double t = (1.0 - fraction) * inverseStep;
+        firstPosition = t;
+        spacing = inverseStep;
         const double travelled = step + fraction;
         const int due = static_cast<int>(travelled);
         fraction = travelled - due;
@@ -38,6 +40,9 @@ public:
         return std::span(outputs).first(count);
     }
 
+    /// Where the last call's output `k` lies between the input before and that call's input, from 0 to 1.
+    double positionOf(std::size_t k) const { return std::min(1.0, firstPosition + static_cast<double>(k) * spacing); }
+
 private:
     static constexpr double kStandingStep = 1e-12;
     static constexpr double kAlignedWithin = 1e-9;
@@ -51,6 +56,8 @@ private:
     std::array<StereoFrame, kMostOutputs> outputs{};
     std::size_t historyCount = 0;
     double fraction = 0.0;
+    double firstPosition = 1.0;
+    double spacing = 1.0;
 };
 
 } // namespace vorn
