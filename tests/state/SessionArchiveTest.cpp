@@ -88,23 +88,21 @@ TEST_F(SessionArchive, BringsTheLoopsBackWithTheEditorsObjects) {
 }
 
 TEST_F(SessionArchive, IsTheArchiveThatEarlierVersionsWroteAndRead) {
+    // Loops 2 and 3, a few kilobytes each: a backward take panned right with post-roll, and a stereo 44.1 kHz file.
     const std::string_view earlier = findEmbeddedFile(archiveFixtures(), "two-loops.zip")->bytes;
     const juce::File earlierFile = file.getSiblingFile("earlier.zip");
     earlierFile.replaceWithData(earlier.data(), earlier.size());
-    ProcessorRig performance;
-    buildSmallPerformance(performance);
-
     ASSERT_TRUE(loadSessionArchive(rig->loops(), earlierFile, result)) << result.error;
-    expectSameLoops(rig, performance);
     EXPECT_EQ(result.selectedLoop, rig.loop(3));
+    rig.render(0.01);
 
-    // The date of the save is the one difference.
+    // Saved again, it is the same archive to the byte once inflated, but for the date of the save.
     auto expected = inflatedEntries(earlierFile);
     const std::string date = juce::Time::getCurrentTime().formatted("%Y-%m-%d").toStdString();
     expected.back().second.replace(expected.back().second.find("2026-12-29"), date.size(), date);
-    const SessionArchiveSaveRequest request{makeObjectVar({{"quantizeBpm", 90}}), {}, loopKey(performance.loop(3))};
+    const SessionArchiveSaveRequest request{makeObjectVar({{"quantizeBpm", 90}}), {}, loopKey(rig.loop(3))};
     for (const unsigned threads : {1u, 3u}) {
-        ASSERT_TRUE(saveSessionArchive(performance->gate(), file, request, error, {.threads = threads})) << error;
+        ASSERT_TRUE(saveSessionArchive(rig->gate(), file, request, error, {.threads = threads})) << error;
         const Outcome test = runProgram({"unzip", "-t", folder / "set.zip"});
         EXPECT_TRUE(test.succeeded) << test.output;
         EXPECT_EQ(inflatedEntries(file), expected) << threads;

@@ -68,22 +68,6 @@ inline void buildPerformance(ProcessorRig& rig) {
     rig.render(0.1);
 }
 
-/// Loops 2 and 3, a few kilobytes each: a backward take panned right with post-roll, and a stereo 44.1 kHz file.
-inline void buildSmallPerformance(ProcessorRig& rig) {
-    const VoiceHandle take = rig->loops().createLoopWithBufferFrames(2400, nullptr, 0.02, 0.01).value();
-    rig.set(take, Id::Rate, -0.75);
-    rig.set(take, Id::Pan, 0.5);
-    rig->gate().hold().recording().startRecordingForLoop(take);
-    rig.render(0.04, sineSource(440.0));
-    rig->gate().hold().recording().stopRecordingForLoopFromUser(take);
-    rig.render(0.04);
-    juce::String error;
-    importWav(rig, wavFileOf(tone(440.0, 441, 0.25, 44100.0), 44100.0, 2),
-              rig->loops().createLoopWithBufferFrames(100).value(), error);
-    rig->loops().deleteLoop(rig.loop(1));
-    rig.render(0.01);
-}
-
 /// Numbers, audio to single precision, windows, rates, parameters and play states.
 inline void expectSameLoops(ProcessorRig& restored, ProcessorRig& saved) {
     ASSERT_EQ(restored->getLoopHandles().size(), saved->getLoopHandles().size());
