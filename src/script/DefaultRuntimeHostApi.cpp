@@ -10,9 +10,10 @@ namespace {
 
 class DefaultRuntimeHostApi final : public RuntimeHostApi {
 public:
-    RuntimeHostResult<int> createLoop(const LoopSpec& spec) override {
-        LoopState loop{spec};
-        loop.alloc_seconds = spec.seconds;
+    RuntimeHostResult<int> createLoop(const LoopProps& options) override {
+        LoopState loop;
+        mergeInto(loop, options);
+        loop.alloc_seconds = loop.seconds;
         return add(loop);
     }
 

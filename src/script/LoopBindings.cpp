@@ -124,11 +124,9 @@ int create(lua_State* lua) {
     if (const auto status = applyBeats(hostOf(lua), beats, props); !status.ok)
         return reply(lua, status);
 
-    LoopSpec spec;
-    mergeInto(spec, props);
-    if (!(spec.seconds > 0.0))
-        spec.seconds = kDefaultLoopSeconds;
-    return reply(lua, hostOf(lua).createLoop(spec));
+    if (!(props.seconds.value_or(0.0) > 0.0))
+        props.seconds = kDefaultLoopSeconds;
+    return reply(lua, hostOf(lua).createLoop(props));
 }
 
 int setEngine(lua_State* lua) {

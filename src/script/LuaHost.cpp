@@ -2,7 +2,9 @@
 
 #include "script/Bindings.h"
 #include "script/BuiltinLua.h"
+#include "script/Hooks.h"
 #include "script/LuaStack.h"
+#include "script/StateOwner.h"
 
 #include <lualib.h>
 
@@ -15,12 +17,6 @@ namespace {
 constexpr const char* kHostGlobal = "__zelk_host";
 constexpr const char* kInterruptedError = "script interrupted: the runtime is shutting down";
 constexpr const char* kNoStateError = "the Lua state could not be built: reset it to try again";
-constexpr int kInstructionsBetweenInterruptChecks = 1000;
-
-/// Where hooks, which have no upvalues, find their host. Coroutines inherit it, and scripts cannot change it.
-LuaHost*& ownerOf(lua_State* lua) {
-    return *static_cast<LuaHost**>(lua_getextraspace(lua));
-}
 
 template <typename Sink, typename... Texts>
 void notify(const Sink& sink, const Texts&... texts) {
@@ -123,9 +119,6 @@ void LuaHost::initLua() {
         closeLua();
         throw;
     }
-
-    // Another thread cannot set a hook safely, nor reach every coroutine, so the hook is there from the start.
-    lua_sethook(state, raiseIfInterrupted, LUA_MASKCOUNT, kInstructionsBetweenInterruptChecks);
 }
 
 void LuaHost::closeLua() {
@@ -135,6 +128,8 @@ void LuaHost::closeLua() {
 
 void LuaHost::registerBindings() {
     luaL_openlibs(state);
+    // Another thread cannot set a hook safely, nor reach every coroutine, so the hook is there from the start.
+    installHooks(state);
     lua_pushlightuserdata(state, this);
     lua_setglobal(state, kHostGlobal);
     lua_register(state, "print", l_print);
@@ -196,19 +191,6 @@ int LuaHost::l_print(lua_State* lua) {
     if (lua_getglobal(lua, kHostGlobal) == LUA_TLIGHTUSERDATA && lua_touserdata(lua, -1) == host)
         host->emitConsole("stdout", text);
     return 0;
-}
-
-void LuaHost::raiseIfInterrupted(lua_State* lua, lua_Debug*) {
-    if (!ownerOf(lua)->interrupted)
-        return;
-
-    // From here on every instruction fails, so a `pcall` that catches the error cannot go round its loop.
-    lua_sethook(lua, raiseIfInterrupted, LUA_MASKCOUNT, 1);
-
-    // Lua takes this text for a memory error, the one kind that it does not show to the handler of an `xpcall`.
-    // A handler would run inside this hook, where nothing can interrupt it.
-    lua_pushliteral(lua, "not enough memory");
-    lua_error(lua);
 }
 
 } // namespace zelk

@@ -14,7 +14,6 @@
 #include <vector>
 
 struct lua_State;
-struct lua_Debug;
 
 namespace zelk {
 
@@ -55,6 +54,8 @@ public:
 
     /// Ends the running script, whatever errors it catches, and refuses to run any more. Any thread; for shutdown.
     void interrupt();
+    /// Any thread.
+    bool isInterrupted() const { return interrupted; }
 
     /// For the functions that scripts call, each of which has its host as its one upvalue.
     static LuaHost& fromLuaUpvalue(lua_State* lua);
@@ -77,7 +78,6 @@ private:
     bool callScript(lua_State* caller, std::initializer_list<const char*> path, Numbers... arguments) const;
 
     static int l_print(lua_State* lua);
-    static void raiseIfInterrupted(lua_State* lua, lua_Debug* event);
 
     lua_State* state = nullptr;
     ClockScheduler clockScheduler;

@@ -38,7 +38,9 @@ class RuntimeHostApi {
 public:
     virtual ~RuntimeHostApi() = default;
 
-    virtual RuntimeHostResult<int> createLoop(const LoopSpec& spec) = 0;
+    /// Takes the options that the script gave, each on its own, whatever its value. Those that it left out are those
+    /// of `LoopSpec`, but for an LFO's, which are the instrument's own for a new loop.
+    virtual RuntimeHostResult<int> createLoop(const LoopProps& options) = 0;
     virtual RuntimeHostResult<int> duplicateLoop(int loopId) = 0;
     virtual RuntimeHostStatus deleteLoop(int loopId) = 0;
     /// Erases the loop's audio.

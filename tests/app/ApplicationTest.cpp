@@ -2,11 +2,13 @@
 #include "support/StandaloneApplication.h"
 #include "support/WaitUntil.h"
 #include "support/web/LiveCodingPage.h"
+#include "support/web/WebSocketClient.h"
 
 #include <gmock/gmock.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <csignal>
+#include <functional>
 
 namespace vorn::test {
 namespace {
@@ -173,6 +175,29 @@ TEST(Application, KeepsItsLoopsOnEveryWayOutEvenWithoutASoundCard) {
     StandaloneApplication application;
     EXPECT_EQ(application.number("#o.list()"), loops);
     EXPECT_EQ(application.quit(), 0) << application.log();
+}
+
+// A failure here is a hang, which `waitForExit` reports.
+TEST(Application, QuitsWhileAScriptThatRemovedEveryHookRunsAway) {
+    // The key that `closeWindow` presses once the window has the keyboard.
+    const std::function<void(StandaloneApplication&)> waysOut[] = {
+        [](StandaloneApplication& application) { application.press("alt+F4"); },
+        [](StandaloneApplication& application) { application.sendSignal(SIGTERM); },
+    };
+    for (const auto& wayOut : waysOut) {
+        StandaloneApplication application;
+        application.evaluate("o.create{ seconds = 1 }");
+        // Giving the window the keyboard asks the script server, which the script is about to keep busy.
+        application.focus();
+        WebSocketClient page(StandaloneApplication::kScriptPort);
+        page.startRun("print('busy') debug.sethook() while true do end");
+        while (page.receive().value("text", "") != "busy") {
+        }
+        wayOut(application);
+        EXPECT_EQ(application.waitForExit(), 0) << application.log();
+    }
+    StandaloneApplication application;
+    EXPECT_EQ(application.number("#o.list()"), 3) << "the loop that each made was kept";
 }
 
 TEST(Application, StaysOpenWhenThePerformanceCannotBeSaved) {

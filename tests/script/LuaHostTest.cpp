@@ -103,6 +103,13 @@ TEST(LuaHost, InterruptEndsARunawayScript) {
              "error(setmetatable({}, { __tostring = spin }))",
              "clock.run(function() clock.sleep(0) while true do pcall(spin) end end)",
              "metro.event.tick = spin metro.start(1, 1e-12, 0, 0)",
+             // A script cannot take the runtime's hook away, nor stretch it.
+             "debug.sethook() spin()",
+             "debug.sethook(function() end, '', 1e9) spin()",
+             "debug.sethook(function() end, 'crl') spin()",
+             "coroutine.wrap(function() debug.sethook() spin() end)()",
+             "debug.sethook(function() debug.sethook() end, '', 1) spin()",
+             "clock.run(function() debug.sethook() clock.sleep(0) spin() end)",
          }) {
         LuaHost host;
         std::atomic<bool> spinning = false;
@@ -117,6 +124,59 @@ TEST(LuaHost, InterruptEndsARunawayScript) {
         worker.get();
         EXPECT_THAT(host.runString("return", "late").error, StartsWith("script interrupted"));
     }
+}
+
+// The runtime keeps a hook of its own in every coroutine, which a script's hook must neither see nor disturb.
+TEST(LuaHost, RunsAScriptsOwnHookAsPlainLuaWould) {
+    ScriptSession session;
+    session.run(R"(
+        function work() local i = 0 while i < 20000 do i = i + 1 end end
+        function countEvery(instructions)
+            local count = 0
+            debug.sethook(function() count = count + 1 end, "", instructions)
+            work()
+            debug.sethook()
+            return count
+        end
+        function linesOf(f)
+            local lines = {}
+            debug.sethook(function(event, line)
+                if debug.getinfo(2, "S").source == "=code" then lines[#lines + 1] = event .. line end
+            end, "l")
+            f()
+            debug.sethook()
+            return lines
+        end
+        function probe() end
+    )");
+    session.expectAnswers({
+        {"debug.gethook()", "nil"},
+        {"debug.sethook(probe, 'lrc', 5) local f, mask, count = debug.gethook() debug.sethook() "
+         "return f == probe, mask, count, debug.gethook()",
+         "true crl 5 nil"},
+        {"debug.sethook(probe, '') return debug.gethook()", "nil"},
+        {"linesOf(function()\n local x = 1\n end)", "{line2 line3}"},
+    });
+    // Longer than the runtime's own count, which a script's count must not shorten.
+    for (const std::string count : {"1500", "2500", "40000"})
+        EXPECT_EQ(
+            session.evaluate("math.abs(countEvery(" + count + ") - countEvery(1000) * 1000 // " + count + ") <= 1"),
+            "true")
+            << count;
+}
+
+TEST(LuaHost, GivesEachCoroutineItsOwnScriptHook) {
+    ScriptSession().expectAnswers({
+        {"local calls = 0 debug.sethook(function() calls = calls + 1 end, 'c') "
+         "local inner = coroutine.wrap(function() return debug.gethook() end)() "
+         "debug.sethook() return inner, calls > 0",
+         "nil true"},
+        {"local lines = 0 local co = coroutine.create(function()\n local a = 1\n local b = 2\n end) "
+         "debug.sethook(co, function() lines = lines + 1 end, 'l') "
+         "local outside = debug.gethook() coroutine.resume(co) "
+         "return outside, lines, debug.gethook(co) ~= nil",
+         "nil 3 true"},
+    });
 }
 
 TEST(LuaHost, NoErrorEscapesFromAHostileGlobalsTable) {

@@ -78,6 +78,7 @@ TEST(RuntimeServer, StopsWhileAScriptRunsAwayAndDropsWhatIsQueued) {
         "while true do print('off') end",
         "print('off') while true do pcall(function() while true do end end) end",
         "clock.run(function() clock.sleep(0) print('off') while true do end end)",
+        "print('off') debug.sethook() while true do end",
     };
     for (const char* runaway : runaways) {
         SCOPED_TRACE(runaway);

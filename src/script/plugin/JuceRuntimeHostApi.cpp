@@ -41,14 +41,14 @@ auto JuceRuntimeHostApi::withLoop(int loopId, Body body) {
     });
 }
 
-auto JuceRuntimeHostApi::createLoop(const zelk::LoopSpec& spec) -> Result<int> {
+auto JuceRuntimeHostApi::createLoop(const zelk::LoopProps& options) -> Result<int> {
     return invokeResultOnMessageThread([&] {
         syncHandleMap();
         const auto id = adopt(processor.loops().createLoop(), "create_loop_failed");
         if (!id.ok)
             return id;
         ScriptLoop& loop = loops.at(id.value);
-        const Status status = toHostStatus(settings.setUpNewLoop(loop.handle, spec, loop.shadow));
+        const Status status = toHostStatus(settings.setUpNewLoop(loop.handle, options, loop.shadow));
         return status.ok ? id : Result<int>::failure(status.error);
     });
 }

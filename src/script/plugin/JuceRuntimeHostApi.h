@@ -18,7 +18,7 @@ public:
 
     explicit JuceRuntimeHostApi(VORNProcessor& owner);
 
-    Result<int> createLoop(const zelk::LoopSpec& spec) override;
+    Result<int> createLoop(const zelk::LoopProps& options) override;
     Result<int> duplicateLoop(int loopId) override;
     Status deleteLoop(int loopId) override;
     Status clearLoop(int loopId) override;

@@ -167,25 +167,16 @@ void startGlides(Engine& engine, VoiceHandle loop, const LoopProps& props, const
 }
 
 /// Every level and the rate, as the script gave them or as scripts default them; but a fade of 0 is not passed on, so
-/// that the loop keeps its crossfade and its seam does not click. An LFO that the script names takes the script's
-/// values for all four of its options, since a bound given as 0 is meant though it is the default; one that it does
-/// not name keeps the instrument's own.
-LoopProps propsForNewLoop(const LoopSpec& spec) {
-    LoopProps all, given;
-    forEachLoopOption([&](const auto& option) {
-        all.*option.prop = spec.*option.setting;
-        if (spec.*option.setting != LoopSpec{}.*option.setting)
-            given.*option.prop = spec.*option.setting;
-    });
-
-    LoopProps props;
+/// that the loop keeps its crossfade and its seam does not click. Of the LFOs, just the options that the script gave:
+/// a bound given as 0 is meant, and one left out keeps the instrument's own.
+LoopProps propsForNewLoop(const LoopProps& options) {
+    constexpr LoopSpec kDefaults;
+    LoopProps props = options;
     for (const auto& option : kLoopLevelOptions)
-        props.*option.prop = all.*option.prop;
-    props.fade = given.fade;
-    props.rate = all.rate;
-    for (const LfoGroup& group : kLfoGroups)
-        if (group.isIn(given))
-            group.copy(all, props);
+        props.*option.prop = (options.*option.prop).value_or(kDefaults.*option.setting);
+    if (props.fade == 0.0)
+        props.fade.reset();
+    props.rate = options.rate.value_or(kDefaults.rate);
     return props;
 }
 
@@ -236,8 +227,8 @@ Status ScriptSettings::applyEngineProps(const EngineProps& props, EngineState& s
     return status;
 }
 
-Status ScriptSettings::setUpNewLoop(VoiceHandle loop, const LoopSpec& spec, LoopSpec& shadow) {
-    LoopProps values = propsForNewLoop(spec), slews;
+Status ScriptSettings::setUpNewLoop(VoiceHandle loop, const LoopProps& options, LoopSpec& shadow) {
+    LoopProps values = propsForNewLoop(options), slews;
     for (const LoopNumber slew : {&LoopProps::db_slew, &LoopProps::pan_slew})
         std::swap(values.*slew, slews.*slew);
     for (const LoopNumber slew : {&LoopProps::pre_slew, &LoopProps::rec_slew})

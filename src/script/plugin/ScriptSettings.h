@@ -24,7 +24,7 @@ public:
     vorn::Status applyEngineProps(const EngineProps& props, EngineState& shadow);
 
     /// The loop starts at its values: it does not glide there from the defaults.
-    vorn::Status setUpNewLoop(vorn::VoiceHandle loop, const LoopSpec& spec, LoopSpec& shadow);
+    vorn::Status setUpNewLoop(vorn::VoiceHandle loop, const LoopProps& options, LoopSpec& shadow);
 
     /// Gives a duplicate what duplication leaves out: its source's LFOs and slews.
     void setUpCopy(vorn::VoiceHandle copy, vorn::VoiceHandle source, const LoopSpec& shadow);

@@ -147,8 +147,33 @@ TEST_F(ScriptedLoops, StartAtTheScriptsDefaultsButKeepTheirCrossfade) {
     EXPECT_EQ(state(3).params.fadeTimeSeconds, 0.02);
     const vorn::RuntimeLfoSlot rate = state(3).lfos[ParameterId::Rate];
     EXPECT_FALSE(rate.enabled);
-    EXPECT_EQ(std::pair(rate.min, rate.max), std::pair(1.0, 2.0));
+    EXPECT_EQ(std::pair(rate.min, rate.max), std::pair(plain.lfos[ParameterId::Rate].min, 2.0));
     EXPECT_EQ(state(3).lfos[ParameterId::Pan], plain.lfos[ParameterId::Pan]);
+}
+
+TEST_F(ScriptedLoops, TakeEachLfoOptionThatTheScriptGaveOnItsOwn) {
+    const struct {
+        const char* options;
+        double lowestPan, highestPan;
+        const char* readBack;
+    } cases[] = {
+        {"pan_lfo_active = true", 0.0, 1.0, "0 1"},
+        {"pan_lfo_min = -1, pan_lfo_max = 0, pan_lfo_active = true", -1.0, 0.0, "-1 0"},
+        {"pan_lfo_max = 0.5, pan_lfo_active = true", 0.0, 0.5, "0 0.5"},
+        {"pan_lfo_min = -0.5, pan_lfo_period = 0.5, pan_lfo_active = true", -0.5, 1.0, "-0.5 1"},
+    };
+    for (const auto& [options, lowestPan, highestPan, readBack] : cases) {
+        script.run("for _, id in ipairs(o.list()) do o.delete(id) end  id = o.create{ " + std::string(options) +
+                   " }  o.play(id, true)");
+        std::vector<double> pans;
+        for (int step = 0; step < 210; ++step) {
+            rig.render(0.01);
+            pans.push_back(rig.view(rig.loop(1)).snapshot.panTarget);
+        }
+        EXPECT_NEAR(std::ranges::min(pans), lowestPan, 0.01) << options;
+        EXPECT_NEAR(std::ranges::max(pans), highestPan, 0.01) << options;
+        EXPECT_EQ(script.evaluate("o.get(id).pan_lfo_min, o.get(id).pan_lfo_max"), readBack) << options;
+    }
 }
 
 TEST_F(ScriptedLoops, HaveLfosThatTheirCopiesShare) {

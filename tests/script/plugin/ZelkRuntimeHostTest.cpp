@@ -136,6 +136,7 @@ TEST_F(Runtime, LetsTheProcessorGoWhateverAScriptIsDoing) {
              "o.play(1, true)",
              "while true do pcall(o.create) end",
              "clock.run(function() while true do pcall(function() while true do end end) end end)",
+             "debug.sethook() while true do end",
          }) {
         rig = makeRig();
         vorn::test::WebSocketClient page(start());
