@@ -101,11 +101,12 @@ TEST(RecordChain, HandsOverAtTheWrapSoThatTwoTakesHoldTheInputOnceAndInOrder) {
     }
 }
 
-TEST_F(Recording, TheChainEndsWithItsLoopItsKeyOrItsSwitch) {
+TEST_F(Recording, TheChainEndsWithItsLoopItsKeyItsSwitchOrItsStop) {
     const std::function<void(VoiceHandle)> endings[] = {
         [&](VoiceHandle loop) { rig->loops().deleteLoop(loop); }, [&](VoiceHandle loop) { pressRecord(loop); },
         [&](VoiceHandle loop) { rig->gate().hold().recording().stopRecordingForLoopFromUser(loop); },
-        [&](VoiceHandle) { rig.setGlobal(Id::RecordChain, 0.0); }};
+        [&](VoiceHandle) { rig.setGlobal(Id::RecordChain, 0.0); },
+        [&](VoiceHandle loop) { rig->gate().hold().engine().commandLoop(loop, Engine::LoopCommand::PlayOff); }};
     for (const auto& end : endings) {
         rig->loops().replaceAllLoops({});
         const VoiceHandle first = addEmptyLoop(0.2);
@@ -114,6 +115,10 @@ TEST_F(Recording, TheChainEndsWithItsLoopItsKeyOrItsSwitch) {
         pressRecord(first);
         rig.render(0.1);
         end(first);
+        rig.render(0.3);
+        EXPECT_FALSE(isPlaying(next));
+        // Nor does it wake when the loop plays on.
+        rig->gate().hold().engine().commandLoop(first, Engine::LoopCommand::PlayOn);
         rig.render(0.3);
         EXPECT_FALSE(isPlaying(next));
     }

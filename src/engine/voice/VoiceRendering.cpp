@@ -98,7 +98,8 @@ void Voice::renderHeads(const ProcessContext& context) {
         context.outputLeft[frame] = mix[kLeft];
         context.outputRight[frame] = mix[kRight];
 
-        const bool wrapped = detectWrap(phaseBefore, activeHead().phase, rate);
+        // A stopped head that is parked where the stop was asked for jumps back, but it has not come round.
+        const bool wrapped = isPlaying && detectWrap(phaseBefore, activeHead().phase, rate);
         if (wrapped) [[unlikely]] {
             ++std::atomic_ref(wrapCounter);
             emitEvent(EventType::LoopWrapped, frame);
@@ -173,7 +174,7 @@ std::uint32_t Voice::framesUntilWrap(std::uint32_t limit) const {
         if (isPlaying && resets.advance())
             return frame;
         heads.processFrame(buffer);
-        if (detectWrap(phaseBefore, heads.activeHead().phase, rate))
+        if (isPlaying && detectWrap(phaseBefore, heads.activeHead().phase, rate))
             return frame;
     }
     return limit;

@@ -110,18 +110,24 @@ void RecordingControl::handOverChainIfWrapped() {
 }
 
 void RecordingControl::drainEngineEventsForRecordChain() {
-    const auto endsTake = [this](const EventRecord& event) {
-        return event.type == EventType::LoopWrapped && recordChainCurrentLoop &&
-               event.voiceId == recordChainCurrentLoop->voiceId;
+    const auto isOfCurrentLoop = [this](const EventRecord& event, EventType type) {
+        return event.type == type && recordChainCurrentLoop && event.voiceId == recordChainCurrentLoop->voiceId;
     };
     std::array<EventRecord, 64> events;
     bool takeEnded = false;
+    bool takeStopped = false;
     for (std::size_t count = events.size(); count == events.size();) {
         count = engine.popEvents(events.data(), events.size()).value;
-        takeEnded |= std::ranges::any_of(std::span(events).first(count), endsTake);
+        for (const EventRecord& event : std::span(events).first(count)) {
+            takeEnded |= isOfCurrentLoop(event, EventType::LoopWrapped);
+            takeStopped |= isOfCurrentLoop(event, EventType::RecordStopping);
+        }
     }
     if (takeEnded)
         advanceChain();
+    // A loop that stops playing ends its pass as the record key would, and so the chain.
+    else if (takeStopped && !engine.getPlaybackEnabled(*recordChainCurrentLoop).value)
+        endChain();
 }
 
 void RecordingControl::refreshRecordChainLoopOrder() {
