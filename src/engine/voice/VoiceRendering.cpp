@@ -166,6 +166,7 @@ std::uint32_t Voice::framesUntilWrap(std::uint32_t limit) const {
     TapeStopRamp tapeRamp = tapeStop;
     PeriodicReset resets = periodicReset;
     ReadWriteHead heads = transport.heads();
+    heads.keepDiagnosticsQuiet();
     const bool isPlaying = isPlaybackEnabled();
     for (std::uint32_t frame = 1; frame <= limit; ++frame) {
         const double phaseBefore = heads.activeHead().phase;

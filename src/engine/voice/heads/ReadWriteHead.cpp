@@ -50,7 +50,8 @@ void ReadWriteHead::cutToPositionAndRate(double phase, double rate, const LoopBu
         latchedStop = {target, true};
     else
         park(target);
-    head_diagnostics::reportSilentCut(target, before, *this);
+    if (isReported)
+        head_diagnostics::reportSilentCut(target, before, *this);
 }
 
 TransportStateSnapshot ReadWriteHead::transportStateSnapshot() const {
@@ -101,7 +102,8 @@ void ReadWriteHead::crossfadeTo(double phase, double rate, const char* kind) {
     const HeadState oldInactiveState = inactive.state;
     active.beginFadeOut(1.0);
     fadeInOtherHead(phase, rate);
-    head_diagnostics::reportCrossfade(kind, oldActive, oldInactiveState, *this);
+    if (isReported)
+        head_diagnostics::reportCrossfade(kind, oldActive, oldInactiveState, *this);
 }
 
 void ReadWriteHead::fadeInOtherHead(double phase, double rate) {

@@ -46,6 +46,9 @@ public:
     bool isAudible() const { return playbackEnabled || latchedStop.has_value(); }
     TransportStateSnapshot transportStateSnapshot() const;
 
+    /// For a copy that looks ahead: the cuts it makes have not happened, so they are not reported.
+    void keepDiagnosticsQuiet() { isReported = false; }
+
 private:
     /// Where the heads will park when a stop has faded out.
     struct LatchedStop {
@@ -105,6 +108,7 @@ private:
     Bridge bridge;
     bool playbackEnabled = false;
     bool loopEnabled = true;
+    bool isReported = true;
 };
 
 } // namespace vorn
