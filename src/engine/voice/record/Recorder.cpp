@@ -45,8 +45,20 @@ void Recorder::skip(std::uint32_t frames) {
     machine.skipIdleFrames(frames);
 }
 
-StereoFrame Recorder::processFrame(CoreTransport& transport, LoopBuffer& buffer, StereoFrame input, double readPhase,
-                                   bool headComingToRest) {
+void Recorder::beginBlock(std::uint32_t frames, bool headComingToRest) {
+    isSteadyBlock = !headComingToRest && motion == 1.0 && !keepGain.isRamping() && !writeGain.isRamping() &&
+                    keepGain.target() == machine.targetBufferKeepGain() &&
+                    writeGain.target() == machine.targetInputWriteGain() && machine.isSteadilyActiveFor(frames);
+    if (!isSteadyBlock)
+        return;
+    steadyMix = {machine.targetBufferKeepGain(), machine.targetInputWriteGain(), keepFilterCutoffHz};
+    previousState = frameState = RecordState::Active;
+    beganStopping = false;
+}
+
+StereoFrame Recorder::processChangingFrame(CoreTransport& transport, LoopBuffer& buffer, StereoFrame input,
+                                           double readPhase, bool headComingToRest) {
+    isSteadyBlock = false;
     const RecordingFrameDecision decision = decide(transport.heads().activeHead().playbackRate);
     if (decision.boundary) {
         buffer.takeWindowAsReference();

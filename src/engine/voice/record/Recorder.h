@@ -38,10 +38,20 @@ public:
     bool isAtRest() const;
     void skip(std::uint32_t frames);
 
+    /// Looks ahead once a block for what cannot change inside it; audio thread. `headComingToRest` says that the head
+    /// stops within a record fade, so the write fades out before it does.
+    void beginBlock(std::uint32_t frames, bool headComingToRest);
+
     /// Runs the transport for one frame, with every write that belongs to it, and returns what the heads play.
-    /// `headComingToRest` says that the head stops within a record fade, so the write fades out before it does.
     StereoFrame processFrame(CoreTransport& transport, LoopBuffer& buffer, StereoFrame input, double readPhase,
-                             bool headComingToRest);
+                             bool headComingToRest) {
+        // Most frames of an overdub decide what the last one did; only the head may stop in the middle of a block.
+        if (isSteadyBlock && transport.isHeadMoving()) [[likely]] {
+            machine.countSteadyFrame();
+            return transport.overdubFrame(buffer, input, steadyMix);
+        }
+        return processChangingFrame(transport, buffer, input, readPhase, headComingToRest);
+    }
     /// Ends that frame, once it is known whether the playhead wrapped in it.
     void finishFrame(const CoreTransport& transport, LoopBuffer& buffer, bool wrapped);
 
@@ -51,6 +61,8 @@ public:
     }
 
 private:
+    StereoFrame processChangingFrame(CoreTransport& transport, LoopBuffer& buffer, StereoFrame input, double readPhase,
+                                     bool headComingToRest);
     RecordingFrameDecision decide(double frameRate);
     WriteMix followMotion(const CoreTransport& transport, const RecordingFrameDecision& decision,
                           bool headComingToRest);
@@ -64,7 +76,9 @@ private:
     RecordState previousState = RecordState::Idle;
     RecordState frameState = RecordState::Idle;
     bool beganStopping = false;
-    double motion = 1.0; ///< Fades the write out while the head stands still, and in again as it moves.
+    double motion = 1.0;        ///< Fades the write out while the head stands still, and in again as it moves.
+    bool isSteadyBlock = false; ///< Every frame left in the block overdubs at `steadyMix` while the head moves.
+    WriteMix steadyMix;
     std::optional<std::uint32_t> lastActiveWriteIndex;
     ShadowWrite shadowWrite;
     StoppingWrite stoppingWrite;
