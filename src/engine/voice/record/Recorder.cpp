@@ -73,22 +73,15 @@ StereoFrame Recorder::processChangingFrame(CoreTransport& transport, LoopBuffer&
     return transport.heads().processFrame(buffer);
 }
 
-void Recorder::finishFrame(const CoreTransport& transport, LoopBuffer& buffer, bool wrapped) {
-    if (wrapped && previousState == RecordState::Active) {
-        machine.notifyLoopWrappedWhileRecording();
-        shadowWrite.active = true;
-        if (shadowWrite.holdFrames == 0) {
-            // The window has moved since the pass began.
-            shadowWrite.holdFrames = machine.calculatePostRollFrameCount();
-            shadowWrite.reverse = transport.heads().activeHead().playbackRate < 0.0;
-        }
-    }
-    if (frameState == RecordState::Active) {
-        for (const std::uint32_t index : transport.lastWriteActivitySnapshot()) {
-            lastActiveWriteIndex = index;
-            if (shadowWrite.active)
-                shadowWrite.mirror(index, buffer);
-        }
+void Recorder::followWrap(const CoreTransport& transport) {
+    if (previousState != RecordState::Active)
+        return;
+    machine.notifyLoopWrappedWhileRecording();
+    shadowWrite.active = true;
+    if (shadowWrite.holdFrames == 0) {
+        // The window has moved since the pass began.
+        shadowWrite.holdFrames = machine.calculatePostRollFrameCount();
+        shadowWrite.reverse = transport.heads().activeHead().playbackRate < 0.0;
     }
 }
 

@@ -52,8 +52,19 @@ public:
         }
         return processChangingFrame(transport, buffer, input, readPhase, headComingToRest);
     }
-    /// Ends that frame, once it is known whether the playhead wrapped in it.
-    void finishFrame(const CoreTransport& transport, LoopBuffer& buffer, bool wrapped);
+    /// Ends that frame, once it is known whether the playhead wrapped in it. Runs in every frame, so only the rare wrap
+    /// is out of line.
+    void finishFrame(const CoreTransport& transport, LoopBuffer& buffer, bool wrapped) {
+        if (wrapped) [[unlikely]]
+            followWrap(transport);
+        if (frameState == RecordState::Active) {
+            for (const std::uint32_t index : transport.lastWriteActivitySnapshot()) {
+                lastActiveWriteIndex = index;
+                if (shadowWrite.active)
+                    shadowWrite.mirror(index, buffer);
+            }
+        }
+    }
 
     bool beganStoppingInThisFrame() const { return beganStopping; }
     bool finishedInThisFrame() const {
@@ -63,6 +74,7 @@ public:
 private:
     StereoFrame processChangingFrame(CoreTransport& transport, LoopBuffer& buffer, StereoFrame input, double readPhase,
                                      bool headComingToRest);
+    void followWrap(const CoreTransport& transport);
     RecordingFrameDecision decide(double frameRate);
     WriteMix followMotion(const CoreTransport& transport, const RecordingFrameDecision& decision,
                           bool headComingToRest);
