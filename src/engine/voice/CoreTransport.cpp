@@ -1,7 +1,5 @@
 #include "engine/voice/CoreTransport.h"
 
-#include "engine/ParameterRanges.h"
-
 #include <cmath>
 
 namespace vorn {
@@ -29,15 +27,6 @@ StereoFrame CoreTransport::overdubFrame(LoopBuffer& buffer, StereoFrame input, c
         mixWritebackFrame(buffer, writeIndices[i], frames[i], dueMix(i));
     }
     return output;
-}
-
-void CoreTransport::mixWritebackFrame(LoopBuffer& buffer, std::uint32_t index, StereoFrame input, const WriteMix& mix) {
-    // Half-way through a record fade the keep gain is the sum of a sine and a cosine, which exceeds 1.
-    const double keepGain = clampGainControl(mix.bufferKeepGain);
-    StereoFrame mixed = mix.inputWriteGain * input;
-    if (keepGain > 0.0)
-        mixed += keepGain * bufferKeepFilter.processSample(buffer.at(index), mix.bufferKeepFilterCutoffHz);
-    buffer.write(index, mixed);
 }
 
 } // namespace vorn

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/ParameterRanges.h"
 #include "engine/voice/heads/ReadWriteHead.h"
 #include "engine/voice/record/AntiAliasFilter.h"
 #include "engine/voice/record/BufferKeepFilter.h"
@@ -66,7 +67,14 @@ public:
     std::span<const std::uint32_t> lastWriteActivitySnapshot() const { return {writeIndices.data(), writeCount}; }
 
     /// Mixes input into one frame of the buffer.
-    void mixWritebackFrame(LoopBuffer& buffer, std::uint32_t index, StereoFrame input, const WriteMix& mix);
+    void mixWritebackFrame(LoopBuffer& buffer, std::uint32_t index, StereoFrame input, const WriteMix& mix) {
+        // Half-way through a record fade the keep gain is the sum of a sine and a cosine, which exceeds 1.
+        const double keepGain = clampGainControl(mix.bufferKeepGain);
+        StereoFrame mixed = mix.inputWriteGain * input;
+        if (keepGain > 0.0)
+            mixed += keepGain * bufferKeepFilter.processSample(buffer.at(index), mix.bufferKeepFilterCutoffHz);
+        buffer.write(index, mixed);
+    }
 
 private:
     ReadWriteHead readHeads;

@@ -81,7 +81,9 @@ void Voice::renderHeads(const ProcessContext& context) {
     const bool isPlaying = isPlaybackEnabled();
     const bool isListening = isFiltering || !recorder.isAtRest();
     const bool headComingToRest = isListening && isHeadComingToRest(context.frames);
-    if (!isListening)
+    if (isListening)
+        recorder.beginBlock(context.frames, headComingToRest);
+    else
         recorder.skip(context.frames);
 
     for (std::uint32_t frame = 0; frame < context.frames; ++frame) {

@@ -45,8 +45,20 @@ void Recorder::skip(std::uint32_t frames) {
     machine.skipIdleFrames(frames);
 }
 
-StereoFrame Recorder::processFrame(CoreTransport& transport, LoopBuffer& buffer, StereoFrame input, double readPhase,
-                                   bool headComingToRest) {
+void Recorder::beginBlock(std::uint32_t frames, bool headComingToRest) {
+    isSteadyBlock = !headComingToRest && motion == 1.0 && !keepGain.isRamping() && !writeGain.isRamping() &&
+                    keepGain.target() == machine.targetBufferKeepGain() &&
+                    writeGain.target() == machine.targetInputWriteGain() && machine.isSteadilyActiveFor(frames);
+    if (!isSteadyBlock)
+        return;
+    steadyMix = {machine.targetBufferKeepGain(), machine.targetInputWriteGain(), keepFilterCutoffHz};
+    previousState = frameState = RecordState::Active;
+    beganStopping = false;
+}
+
+StereoFrame Recorder::processChangingFrame(CoreTransport& transport, LoopBuffer& buffer, StereoFrame input,
+                                           double readPhase, bool headComingToRest) {
+    isSteadyBlock = false;
     const RecordingFrameDecision decision = decide(transport.heads().activeHead().playbackRate);
     if (decision.boundary) {
         buffer.takeWindowAsReference();
@@ -61,22 +73,15 @@ StereoFrame Recorder::processFrame(CoreTransport& transport, LoopBuffer& buffer,
     return transport.heads().processFrame(buffer);
 }
 
-void Recorder::finishFrame(const CoreTransport& transport, LoopBuffer& buffer, bool wrapped) {
-    if (wrapped && previousState == RecordState::Active) {
-        machine.notifyLoopWrappedWhileRecording();
-        shadowWrite.active = true;
-        if (shadowWrite.holdFrames == 0) {
-            // The window has moved since the pass began.
-            shadowWrite.holdFrames = machine.calculatePostRollFrameCount();
-            shadowWrite.reverse = transport.heads().activeHead().playbackRate < 0.0;
-        }
-    }
-    if (frameState == RecordState::Active) {
-        for (const std::uint32_t index : transport.lastWriteActivitySnapshot()) {
-            lastActiveWriteIndex = index;
-            if (shadowWrite.active)
-                shadowWrite.mirror(index, buffer);
-        }
+void Recorder::followWrap(const CoreTransport& transport) {
+    if (previousState != RecordState::Active)
+        return;
+    machine.notifyLoopWrappedWhileRecording();
+    shadowWrite.active = true;
+    if (shadowWrite.holdFrames == 0) {
+        // The window has moved since the pass began.
+        shadowWrite.holdFrames = machine.calculatePostRollFrameCount();
+        shadowWrite.reverse = transport.heads().activeHead().playbackRate < 0.0;
     }
 }
 

@@ -38,12 +38,33 @@ public:
     bool isAtRest() const;
     void skip(std::uint32_t frames);
 
+    /// Looks ahead once a block for what cannot change inside it; audio thread. `headComingToRest` says that the head
+    /// stops within a record fade, so the write fades out before it does.
+    void beginBlock(std::uint32_t frames, bool headComingToRest);
+
     /// Runs the transport for one frame, with every write that belongs to it, and returns what the heads play.
-    /// `headComingToRest` says that the head stops within a record fade, so the write fades out before it does.
     StereoFrame processFrame(CoreTransport& transport, LoopBuffer& buffer, StereoFrame input, double readPhase,
-                             bool headComingToRest);
-    /// Ends that frame, once it is known whether the playhead wrapped in it.
-    void finishFrame(const CoreTransport& transport, LoopBuffer& buffer, bool wrapped);
+                             bool headComingToRest) {
+        // Most frames of an overdub decide what the last one did; only the head may stop in the middle of a block.
+        if (isSteadyBlock && transport.isHeadMoving()) [[likely]] {
+            machine.countSteadyFrame();
+            return transport.overdubFrame(buffer, input, steadyMix);
+        }
+        return processChangingFrame(transport, buffer, input, readPhase, headComingToRest);
+    }
+    /// Ends that frame, once it is known whether the playhead wrapped in it. Runs in every frame, so only the rare wrap
+    /// is out of line.
+    void finishFrame(const CoreTransport& transport, LoopBuffer& buffer, bool wrapped) {
+        if (wrapped) [[unlikely]]
+            followWrap(transport);
+        if (frameState == RecordState::Active) {
+            for (const std::uint32_t index : transport.lastWriteActivitySnapshot()) {
+                lastActiveWriteIndex = index;
+                if (shadowWrite.active)
+                    shadowWrite.mirror(index, buffer);
+            }
+        }
+    }
 
     bool beganStoppingInThisFrame() const { return beganStopping; }
     bool finishedInThisFrame() const {
@@ -51,6 +72,9 @@ public:
     }
 
 private:
+    StereoFrame processChangingFrame(CoreTransport& transport, LoopBuffer& buffer, StereoFrame input, double readPhase,
+                                     bool headComingToRest);
+    void followWrap(const CoreTransport& transport);
     RecordingFrameDecision decide(double frameRate);
     WriteMix followMotion(const CoreTransport& transport, const RecordingFrameDecision& decision,
                           bool headComingToRest);
@@ -64,7 +88,9 @@ private:
     RecordState previousState = RecordState::Idle;
     RecordState frameState = RecordState::Idle;
     bool beganStopping = false;
-    double motion = 1.0; ///< Fades the write out while the head stands still, and in again as it moves.
+    double motion = 1.0;        ///< Fades the write out while the head stands still, and in again as it moves.
+    bool isSteadyBlock = false; ///< Every frame left in the block overdubs at `steadyMix` while the head moves.
+    WriteMix steadyMix;
     std::optional<std::uint32_t> lastActiveWriteIndex;
     ShadowWrite shadowWrite;
     StoppingWrite stoppingWrite;

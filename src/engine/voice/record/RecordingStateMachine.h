@@ -36,6 +36,14 @@ public:
     RecordingFrameDecision processFrame(double frameRate);
     /// Counts frames in which the machine is idle and switched off.
     void skipIdleFrames(std::uint32_t frames) { now += frames; }
+    /// Whether each of the next frames would be active at the targets, with no fade and no stop: `processFrame` would
+    /// decide the same in all of them, and `countSteadyFrame` may stand in for it.
+    bool isSteadilyActiveFor(std::uint32_t frames) const {
+        const std::uint64_t framesDone = now - passStart;
+        return state == RecordState::Active && enabled && (fadeInComplete || framesDone >= fadeFrames) &&
+               (mode != RecordMode::FixedSpan || framesDone + frames <= onceSpanFrames);
+    }
+    void countSteadyFrame() { ++now; }
     /// Ends the fade-in: once the loop has wrapped, the pass overlaps its own start.
     void notifyLoopWrappedWhileRecording() { fadeInComplete = true; }
 
