@@ -175,7 +175,10 @@ private:
 std::vector<DecodedEntry> decodeEntries(const juce::File& archive, std::span<const juce::var> entries,
                                         const ArchiveWork& work) {
     std::vector<DecodedEntry> decoded(entries.size());
-    std::vector<std::unique_ptr<juce::ZipFile>> zips(std::max(work.threads, 1u));
+    // Reading the zip's directory sets the process's time zone, which is not safe on two threads at once.
+    std::vector<std::unique_ptr<juce::ZipFile>> zips(std::min<std::size_t>(std::max(work.threads, 1u), entries.size()));
+    for (std::unique_ptr<juce::ZipFile>& zip : zips)
+        zip = std::make_unique<juce::ZipFile>(archive);
     std::mutex mutex;
     std::vector<bool> loaded(entries.size());
     std::size_t loadedCount = 0;
@@ -187,8 +190,6 @@ std::vector<DecodedEntry> decodeEntries(const juce::File& archive, std::span<con
     runSideBySide(
         entries.size(), work.threads,
         [&](std::size_t index, unsigned thread) {
-            if (!zips[thread])
-                zips[thread] = std::make_unique<juce::ZipFile>(archive);
             EntryDecoder::decode(*zips[thread], entries[index], decoded[index], [&] { return mayBeLoaded(index); });
             if (decoded[index].outcome.wasOk()) {
                 const std::scoped_lock lock(mutex);
