@@ -65,14 +65,6 @@ bool writeName(juce::OutputStream& stream, const DeflatedEntry& entry) {
     return stream.write(entry.name.toRawUTF8(), nameBytes(entry));
 }
 
-bool writeLocalEntry(juce::OutputStream& stream, const DeflatedEntry& entry) {
-    juce::FileInputStream data(entry.data);
-    if (data.failedToOpen() || data.getTotalLength() != entry.compressedBytes)
-        return false;
-    return stream.writeInt(static_cast<int>(kLocalHeaderTag)) && writeFlagsAndSizes(stream, entry) &&
-           writeName(stream, entry) && stream.writeFromInputStream(data, -1) == entry.compressedBytes;
-}
-
 bool writeDirectoryEntry(juce::OutputStream& stream, const DeflatedEntry& entry, std::uint32_t headerOffset) {
     return stream.writeInt(static_cast<int>(kDirectoryEntryTag)) && stream.writeShort(kVersion) &&
            writeFlagsAndSizes(stream, entry) && stream.writeShort(0) && stream.writeShort(0) && stream.writeShort(0) &&
@@ -120,21 +112,48 @@ std::optional<DeflatedEntry> deflateFile(const juce::File& source, const juce::F
     return entry;
 }
 
-bool writeDeflatedZip(juce::OutputStream& stream, std::span<const DeflatedEntry> entries,
-                      const std::function<void()>& whileWriting) {
-    const juce::int64 start = stream.getPosition();
-    const auto offset = [&] { return static_cast<std::uint64_t>(stream.getPosition() - start); };
-    std::vector<std::uint32_t> headerOffsets;
-    for (const DeflatedEntry& entry : entries) {
-        if (offset() > kMaxZipBytes)
-            return false;
-        headerOffsets.push_back(static_cast<std::uint32_t>(offset()));
-        if (!writeLocalEntry(stream, entry))
-            return false;
-        if (whileWriting)
-            whileWriting();
-    }
+ZipWriter::ZipWriter(juce::OutputStream& output) : stream(output), start(output.getPosition()) {}
 
+std::uint64_t ZipWriter::offset() const {
+    return static_cast<std::uint64_t>(stream.getPosition() - start);
+}
+
+bool ZipWriter::beginEntry(const juce::String& name, juce::Time written) {
+    if (offset() > kMaxZipBytes)
+        return false;
+    headerOffsets.push_back(static_cast<std::uint32_t>(offset()));
+    entries.push_back({.name = name, .data = {}, .written = written});
+    const bool begun = stream.writeInt(static_cast<int>(kLocalHeaderTag)) &&
+                       writeFlagsAndSizes(stream, entries.back()) && writeName(stream, entries.back());
+    entryStart = offset();
+    return begun;
+}
+
+bool ZipWriter::appendDeflated(const void* data, std::size_t bytes) {
+    return stream.write(data, bytes) && offset() <= kMaxZipBytes;
+}
+
+bool ZipWriter::appendDeflatedFile(const DeflatedEntry& entry) {
+    juce::FileInputStream data(entry.data);
+    return !data.failedToOpen() && data.getTotalLength() == entry.compressedBytes &&
+           stream.writeFromInputStream(data, -1) == entry.compressedBytes && offset() <= kMaxZipBytes;
+}
+
+bool ZipWriter::endEntry(std::uint32_t crc, std::uint64_t bytes) {
+    const std::uint64_t end = offset();
+    DeflatedEntry& entry = entries.back();
+    if (end > kMaxZipBytes || bytes > kMaxZipBytes)
+        return false;
+    entry.crc = crc;
+    entry.bytes = static_cast<std::uint32_t>(bytes);
+    entry.compressedBytes = static_cast<std::uint32_t>(end - entryStart);
+    constexpr int kChecksumOffset = 14;
+    return stream.setPosition(start + headerOffsets.back() + kChecksumOffset) &&
+           stream.writeInt(static_cast<int>(entry.crc)) && stream.writeInt(static_cast<int>(entry.compressedBytes)) &&
+           stream.writeInt(static_cast<int>(entry.bytes)) && stream.setPosition(start + static_cast<juce::int64>(end));
+}
+
+bool ZipWriter::finish() {
     const std::uint64_t directoryStart = offset();
     for (std::size_t index = 0; index < entries.size(); ++index)
         if (!writeDirectoryEntry(stream, entries[index], headerOffsets[index]))

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <span>
+#include <vector>
 
 /// A zip file whose entries are deflated beforehand, each into a file of its own, so that many can be deflated at
 /// once. The headers are those that JUCE's zip builder writes.
@@ -24,9 +24,30 @@ struct DeflatedEntry {
 /// entry would pass 4 GB. Any thread, on files of its own.
 std::optional<DeflatedEntry> deflateFile(const juce::File& source, const juce::File& data, const juce::String& name);
 
-/// The zip of `entries` in their order. False when the stream fails, or the zip would pass the 4 GB that its offsets
-/// can reach. `whileWriting` is called between entries.
-bool writeDeflatedZip(juce::OutputStream& stream, std::span<const DeflatedEntry> entries,
-                      const std::function<void()>& whileWriting = {});
+/// Writes a zip into a stream that can seek, one entry after the other, each as its deflated data comes: the local
+/// header first, its checksum and sizes filled in once the entry ends. The headers are those that JUCE's zip builder
+/// writes. Every call returns false once the stream has failed, or the zip would pass the 4 GB that its offsets reach.
+class ZipWriter {
+public:
+    explicit ZipWriter(juce::OutputStream& output);
+
+    bool beginEntry(const juce::String& name, juce::Time written);
+    bool appendDeflated(const void* data, std::size_t bytes);
+    /// The raw deflate stream that the file `data` holds, as written by deflateFile for `entry`.
+    bool appendDeflatedFile(const DeflatedEntry& entry);
+    /// Of all the entry's bytes before deflating.
+    bool endEntry(std::uint32_t crc, std::uint64_t bytes);
+    /// The directory of the entries.
+    bool finish();
+
+private:
+    std::uint64_t offset() const;
+
+    juce::OutputStream& stream;
+    const juce::int64 start;
+    std::vector<DeflatedEntry> entries;
+    std::vector<std::uint32_t> headerOffsets;
+    std::uint64_t entryStart = 0;
+};
 
 } // namespace vorn

@@ -8,8 +8,10 @@
 
 #include <sys/stat.h>
 
-#include <array>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 
 namespace vorn {
 namespace {
@@ -50,12 +52,6 @@ public:
         return deflate(path);
     }
 
-    static bool writeZip(const juce::File& target, std::span<const DeflatedEntry> entries,
-                         const std::function<void()>& whileWriting) {
-        const auto write = [&](juce::OutputStream& stream) { return writeDeflatedZip(stream, entries, whileWriting); };
-        return writeFileAtomically(target, write).wasOk();
-    }
-
 private:
     const juce::File directory = juce::File::createTempFile("vorn_session_archive_tmp");
 };
@@ -63,7 +59,7 @@ private:
 /// A loop's two entries, or why they could not be made.
 struct StagedLoop {
     Result outcome = Result::ok();
-    std::array<DeflatedEntry, 2> entries{};
+    std::vector<DeflatedEntry> entries{};
 };
 
 juce::var loopUi(const LoopCapture& loop, const SessionArchiveSaveRequest& request) {
@@ -99,6 +95,101 @@ StagedLoop stageLoop(const Staging& staging, const LoopCapture& loop, const juce
     return {Result::ok(), {*wav, *json}};
 }
 
+/// Stages the loops on threads of their own, while the calling thread writes each into the zip as soon as it and every
+/// loop before it are staged: the zip is done soon after the last loop is. Once something has failed, no loop is begun.
+class ZipPipeline {
+public:
+    ZipPipeline(std::size_t loopCount, const ArchiveWork& archiveWork) : staged(loopCount), work(archiveWork) {}
+
+    /// `stage` gives a loop's entries from its index, on any thread; `stageTheRest` the entries after the loops.
+    Result write(const juce::File& target, const std::function<StagedLoop(std::size_t)>& stage,
+                 const std::function<std::optional<StagedLoop>()>& stageTheRest) {
+        Result outcome = Result::ok();
+        const auto stageNext = [&] {
+            const std::size_t index = next++;
+            if (index >= staged.size() || stopping)
+                return false;
+            StagedLoop loop = stage(index);
+            const std::scoped_lock lock(mutex);
+            if (loop.outcome.failed())
+                stopping = true;
+            staged[index] = std::move(loop);
+            changed.notify_all();
+            return true;
+        };
+        const auto writeAll = [&](juce::OutputStream& stream, bool stagesItself) {
+            ZipWriter zip(stream);
+            for (std::size_t index = 0; index < staged.size(); ++index) {
+                const StagedLoop& loop = await(index, stagesItself ? stageNext : std::function<bool()>{});
+                if (loop.outcome.failed()) {
+                    outcome = loop.outcome;
+                    return false;
+                }
+                if (!writeEntries(zip, loop.entries))
+                    return false;
+                if (work.whileWaiting)
+                    work.whileWaiting();
+            }
+            const std::optional<StagedLoop> rest = stageTheRest();
+            if (!rest) {
+                outcome = Result::fail("Failed to write archive manifest");
+                return false;
+            }
+            return writeEntries(zip, rest->entries) && zip.finish();
+        };
+
+        Result written = Result::ok();
+        {
+            const ThreadGroup stagers(static_cast<unsigned>(std::min<std::size_t>(work.threads, staged.size())),
+                                      [&](unsigned) {
+                                          while (stageNext()) {
+                                          }
+                                      });
+            written = writeFileAtomically(
+                target, [&](juce::OutputStream& stream) { return writeAll(stream, stagers.size() == 0); });
+            stopping = true;
+        }
+        if (outcome.failed())
+            return outcome;
+        return written.wasOk() ? Result::ok() : Result::fail("Failed to write zip archive");
+    }
+
+private:
+    /// The loop at `index`, once it is staged. With no thread to stage it, `stageItself` does.
+    const StagedLoop& await(std::size_t index, const std::function<bool()>& stageItself) {
+        std::unique_lock lock(mutex);
+        while (!staged[index]) {
+            lock.unlock();
+            if (stageItself)
+                stageItself();
+            else if (work.whileWaiting)
+                work.whileWaiting();
+            lock.lock();
+            changed.wait_for(lock, kWaitingInterval, [&] { return staged[index].has_value(); });
+        }
+        return *staged[index];
+    }
+
+    static bool writeEntries(ZipWriter& zip, std::span<const DeflatedEntry> entries) {
+        for (const DeflatedEntry& entry : entries) {
+            const bool written = zip.beginEntry(entry.name, entry.written) && zip.appendDeflatedFile(entry) &&
+                                 zip.endEntry(entry.crc, entry.bytes);
+            // It is in the zip now, and the disk may be nearly full.
+            entry.data.deleteFile();
+            if (!written)
+                return false;
+        }
+        return true;
+    }
+
+    std::vector<std::optional<StagedLoop>> staged;
+    const ArchiveWork& work;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> stopping{false};
+};
+
 juce::var manifestEntry(int position, int loopNumber) {
     const juce::String stem = "loops/" + juce::String(position).paddedLeft('0', 3);
     return makeObjectVar(
@@ -123,27 +214,6 @@ Result save(Gate& gate, const juce::File& target, const SessionArchiveSaveReques
         uiObjects.push_back(loopUi(loop, request));
     }
 
-    // The loops are independent, and deflating them is nearly all the work. Once one has failed, the loops that no
-    // thread has begun are left: the failure of the first loop in order is the one that is reported.
-    std::vector<StagedLoop> staged(captures.size());
-    std::atomic<bool> failed{false};
-    runSideBySide(
-        captures.size(), work.threads,
-        [&](std::size_t index, unsigned) {
-            if (failed)
-                return void(staged[index].outcome = Result::fail("skipped"));
-            staged[index] = stageLoop(staging, captures[index], entries[static_cast<int>(index)], uiObjects[index]);
-            if (staged[index].outcome.failed())
-                failed = true;
-        },
-        work.whileWaiting);
-    std::vector<DeflatedEntry> zipEntries;
-    for (const StagedLoop& loop : staged) {
-        if (loop.outcome.failed())
-            return loop.outcome;
-        zipEntries.insert(zipEntries.end(), loop.entries.begin(), loop.entries.end());
-    }
-
     const juce::var global = request.globalState.getDynamicObject() ? request.globalState : makeObjectVar();
     const juce::var manifest = makeObjectVar({{"schemaVersion", kArchiveSchemaVersion},
                                               {"createdLocalDate", juce::Time::getCurrentTime().formatted("%Y-%m-%d")},
@@ -151,14 +221,19 @@ Result save(Gate& gate, const juce::File& target, const SessionArchiveSaveReques
                                               {"globalStatePath", kArchiveGlobalStatePath},
                                               {"selectedLoopIndex", selectedPosition},
                                               {"loops", entries}});
-    for (const auto& [path, value] : {std::pair{kArchiveGlobalStatePath, global}, {kArchiveManifestPath, manifest}}) {
-        const std::optional<DeflatedEntry> entry = staging.deflateJson(path, value);
-        if (!entry)
-            return Result::fail("Failed to write archive manifest");
-        zipEntries.push_back(*entry);
-    }
-    return Staging::writeZip(target, zipEntries, work.whileWaiting) ? Result::ok()
-                                                                    : Result::fail("Failed to write zip archive");
+    const auto stage = [&](std::size_t index) {
+        return stageLoop(staging, captures[index], entries[static_cast<int>(index)], uiObjects[index]);
+    };
+    const auto stageTheRest = [&]() -> std::optional<StagedLoop> {
+        StagedLoop rest;
+        for (const auto& [path, value] : {std::pair{kArchiveGlobalStatePath, global}, {kArchiveManifestPath, manifest}})
+            if (const std::optional<DeflatedEntry> entry = staging.deflateJson(path, value))
+                rest.entries.push_back(*entry);
+            else
+                return std::nullopt;
+        return rest;
+    };
+    return ZipPipeline(captures.size(), work).write(target, stage, stageTheRest);
 }
 
 } // namespace

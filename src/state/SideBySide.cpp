@@ -1,23 +1,32 @@
 #include "state/SideBySide.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <system_error>
-#include <thread>
-#include <vector>
 
 namespace vorn {
-namespace {
-
-constexpr std::chrono::milliseconds kWaitingInterval{40};
-
-} // namespace
-
 unsigned availableCores() {
+    // A process limited to some of the cores would only crowd them with more threads.
+    cpu_set_t cores;
+    if (sched_getaffinity(0, sizeof(cores), &cores) == 0)
+        return std::max(1, CPU_COUNT(&cores));
     return std::max(1u, std::thread::hardware_concurrency());
+}
+
+ThreadGroup::ThreadGroup(unsigned count, const std::function<void(unsigned)>& work) {
+    threads.reserve(count);
+    for (unsigned thread = 0; thread < count; ++thread) {
+        try {
+            threads.emplace_back(work, thread);
+        } catch (const std::system_error&) {
+            break; // The threads that did start share the work.
+        }
+    }
 }
 
 void runSideBySide(std::size_t count, unsigned threads, const std::function<void(std::size_t, unsigned)>& job,
@@ -25,33 +34,22 @@ void runSideBySide(std::size_t count, unsigned threads, const std::function<void
     std::atomic<std::size_t> next{0};
     std::mutex mutex;
     std::condition_variable ended;
-    unsigned running = 0;
+    std::size_t endedCount = 0;
     const auto work = [&](unsigned thread) {
         for (std::size_t index = next++; index < count; index = next++)
             job(index, thread);
         const std::scoped_lock lock(mutex);
-        --running;
+        ++endedCount;
         ended.notify_all();
     };
 
-    std::vector<std::jthread> workers;
-    const auto wanted = static_cast<unsigned>(std::min<std::size_t>(std::max(threads, 1u), count));
-    for (unsigned thread = 0; thread < wanted; ++thread) {
-        const std::scoped_lock lock(mutex);
-        try {
-            workers.emplace_back(work, thread);
-            ++running;
-        } catch (const std::system_error&) {
-            break; // The threads that did start take every index.
-        }
-    }
-    if (workers.empty()) {
-        ++running;
+    const ThreadGroup group(static_cast<unsigned>(std::min<std::size_t>(std::max(threads, 1u), count)), work);
+    const std::size_t started = std::max<std::size_t>(group.size(), 1);
+    if (group.size() == 0)
         work(0);
-    }
 
     std::unique_lock lock(mutex);
-    while (!ended.wait_for(lock, kWaitingInterval, [&] { return running == 0; }))
+    while (!ended.wait_for(lock, kWaitingInterval, [&] { return endedCount == started; }))
         if (whileWaiting) {
             lock.unlock();
             whileWaiting();
