@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <limits>
 #include <vector>
 
@@ -11,7 +12,8 @@ namespace {
 constexpr int kCompressionLevel = 9;
 constexpr int kRawDeflateWindowBits = -MAX_WBITS;
 constexpr int kMemoryLevel = 8;
-constexpr std::size_t kPieceBytes = 1 << 18;
+constexpr std::int64_t kDictionaryBytes = 1 << 15;
+constexpr std::size_t kFlushMarkerBytes = 16;
 constexpr std::uint64_t kMaxZipBytes = std::numeric_limits<std::uint32_t>::max();
 
 constexpr std::uint32_t kLocalHeaderTag = 0x04034b50;
@@ -48,11 +50,11 @@ std::uint16_t dosDate(juce::Time time) {
                                       ((time.getYear() - 1980) << 9));
 }
 
-std::uint16_t nameBytes(const DeflatedEntry& entry) {
+std::uint16_t nameBytes(const ZipEntry& entry) {
     return static_cast<std::uint16_t>(entry.name.getNumBytesAsUTF8());
 }
 
-bool writeFlagsAndSizes(juce::OutputStream& stream, const DeflatedEntry& entry) {
+bool writeFlagsAndSizes(juce::OutputStream& stream, const ZipEntry& entry) {
     return stream.writeShort(kVersionNeeded) && stream.writeShort(static_cast<short>(kUtf8NamesFlag)) &&
            stream.writeShort(kDeflated) && stream.writeShort(static_cast<short>(dosTime(entry.written))) &&
            stream.writeShort(static_cast<short>(dosDate(entry.written))) &&
@@ -61,11 +63,11 @@ bool writeFlagsAndSizes(juce::OutputStream& stream, const DeflatedEntry& entry) 
            stream.writeShort(0);
 }
 
-bool writeName(juce::OutputStream& stream, const DeflatedEntry& entry) {
+bool writeName(juce::OutputStream& stream, const ZipEntry& entry) {
     return stream.write(entry.name.toRawUTF8(), nameBytes(entry));
 }
 
-bool writeDirectoryEntry(juce::OutputStream& stream, const DeflatedEntry& entry, std::uint32_t headerOffset) {
+bool writeDirectoryEntry(juce::OutputStream& stream, const ZipEntry& entry, std::uint32_t headerOffset) {
     return stream.writeInt(static_cast<int>(kDirectoryEntryTag)) && stream.writeShort(kVersion) &&
            writeFlagsAndSizes(stream, entry) && stream.writeShort(0) && stream.writeShort(0) && stream.writeShort(0) &&
            stream.writeInt(0) && stream.writeInt(static_cast<int>(headerOffset)) && writeName(stream, entry);
@@ -73,43 +75,46 @@ bool writeDirectoryEntry(juce::OutputStream& stream, const DeflatedEntry& entry,
 
 } // namespace
 
-std::optional<DeflatedEntry> deflateFile(const juce::File& source, const juce::File& data, const juce::String& name) {
+std::optional<DeflatedPiece> deflatePiece(const juce::File& source, std::int64_t start, std::int64_t length,
+                                          bool isLast) {
     juce::FileInputStream input(source);
-    juce::FileOutputStream output(data);
     Deflater deflater;
-    if (input.failedToOpen() || output.failedToOpen() || !output.truncate().wasOk() || !deflater.isOpen ||
-        static_cast<std::uint64_t>(input.getTotalLength()) > kMaxZipBytes)
+    const std::int64_t primed = std::min<std::int64_t>(start, kDictionaryBytes);
+    if (input.failedToOpen() || !deflater.isOpen || start < 0 || length < 0 ||
+        static_cast<std::uint64_t>(length) > kMaxZipBytes || !input.setPosition(start - primed))
+        return std::nullopt;
+    std::vector<unsigned char> in(static_cast<std::size_t>(primed + length));
+    if (input.read(in.data(), static_cast<int>(in.size())) != static_cast<int>(in.size()))
         return std::nullopt;
 
-    DeflatedEntry entry{.name = name, .data = data, .written = source.getLastModificationTime()};
-    std::vector<unsigned char> in(kPieceBytes), out(kPieceBytes);
-    uLong crc = crc32(0, nullptr, 0);
     z_stream& stream = deflater.stream;
-    for (int flush = Z_NO_FLUSH; flush != Z_FINISH;) {
-        const int count = input.read(in.data(), static_cast<int>(in.size()));
-        if (count < 0)
-            return std::nullopt;
-        crc = crc32(crc, in.data(), static_cast<uInt>(count));
-        flush = input.isExhausted() ? Z_FINISH : Z_NO_FLUSH;
-        stream.next_in = in.data();
-        stream.avail_in = static_cast<uInt>(count);
-        do {
-            stream.next_out = out.data();
-            stream.avail_out = static_cast<uInt>(out.size());
-            if (deflate(&stream, flush) == Z_STREAM_ERROR)
-                return std::nullopt;
-            if (!output.write(out.data(), out.size() - stream.avail_out))
-                return std::nullopt;
-        } while (stream.avail_out == 0);
-    }
-    output.flush();
-    if (output.getStatus().failed() || stream.total_in != static_cast<uLong>(input.getTotalLength()) ||
-        stream.total_out > kMaxZipBytes || data.getSize() != static_cast<juce::int64>(stream.total_out))
+    if (primed > 0 && deflateSetDictionary(&stream, in.data(), static_cast<uInt>(primed)) != Z_OK)
         return std::nullopt;
-    entry.crc = static_cast<std::uint32_t>(crc);
-    entry.bytes = static_cast<std::uint32_t>(stream.total_in);
-    entry.compressedBytes = static_cast<std::uint32_t>(stream.total_out);
-    return entry;
+    DeflatedPiece piece;
+    piece.bytes = static_cast<std::uint64_t>(length);
+    piece.crc = static_cast<std::uint32_t>(crc32(0, in.data() + primed, static_cast<uInt>(length)));
+    // Room for all of it at once, with a little over for the flush's marker.
+    piece.data.resize(deflateBound(&stream, static_cast<uLong>(length)) + kFlushMarkerBytes);
+    stream.next_in = in.data() + primed;
+    stream.avail_in = static_cast<uInt>(length);
+    const int flush = isLast ? Z_FINISH : Z_SYNC_FLUSH;
+    do {
+        if (stream.total_out == piece.data.size())
+            piece.data.resize(piece.data.size() * 2);
+        stream.next_out = piece.data.data() + stream.total_out;
+        stream.avail_out = static_cast<uInt>(piece.data.size() - stream.total_out);
+        const int status = deflate(&stream, flush);
+        if (status == Z_STREAM_ERROR)
+            return std::nullopt;
+    } while (stream.avail_out == 0);
+    if (stream.avail_in != 0)
+        return std::nullopt;
+    piece.data.resize(stream.total_out);
+    return piece;
+}
+
+std::uint32_t joinedChecksum(std::uint32_t first, std::uint32_t second, std::uint64_t secondBytes) {
+    return static_cast<std::uint32_t>(crc32_combine(first, second, static_cast<z_off_t>(secondBytes)));
 }
 
 ZipWriter::ZipWriter(juce::OutputStream& output) : stream(output), start(output.getPosition()) {}
@@ -122,7 +127,7 @@ bool ZipWriter::beginEntry(const juce::String& name, juce::Time written) {
     if (offset() > kMaxZipBytes)
         return false;
     headerOffsets.push_back(static_cast<std::uint32_t>(offset()));
-    entries.push_back({.name = name, .data = {}, .written = written});
+    entries.push_back({.name = name, .written = written});
     const bool begun = stream.writeInt(static_cast<int>(kLocalHeaderTag)) &&
                        writeFlagsAndSizes(stream, entries.back()) && writeName(stream, entries.back());
     entryStart = offset();
@@ -133,15 +138,9 @@ bool ZipWriter::appendDeflated(const void* data, std::size_t bytes) {
     return stream.write(data, bytes) && offset() <= kMaxZipBytes;
 }
 
-bool ZipWriter::appendDeflatedFile(const DeflatedEntry& entry) {
-    juce::FileInputStream data(entry.data);
-    return !data.failedToOpen() && data.getTotalLength() == entry.compressedBytes &&
-           stream.writeFromInputStream(data, -1) == entry.compressedBytes && offset() <= kMaxZipBytes;
-}
-
 bool ZipWriter::endEntry(std::uint32_t crc, std::uint64_t bytes) {
     const std::uint64_t end = offset();
-    DeflatedEntry& entry = entries.back();
+    ZipEntry& entry = entries.back();
     if (end > kMaxZipBytes || bytes > kMaxZipBytes)
         return false;
     entry.crc = crc;

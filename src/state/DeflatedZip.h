@@ -7,22 +7,34 @@
 #include <optional>
 #include <vector>
 
-/// A zip file whose entries are deflated beforehand, each into a file of its own, so that many can be deflated at
-/// once. The headers are those that JUCE's zip builder writes.
+/// A zip file whose entries are deflated in pieces, so that many can be deflated at once.
 namespace vorn {
 
-struct DeflatedEntry {
+/// What a zip's headers say of an entry.
+struct ZipEntry {
     juce::String name;  ///< As stored, with "/" between folders.
-    juce::File data;    ///< The raw deflate stream.
     juce::Time written; ///< Of the file that was deflated.
     std::uint32_t crc = 0;
     std::uint32_t compressedBytes = 0;
     std::uint32_t bytes = 0;
 };
 
-/// Deflates the file `source` at level 9 into the file `data`. Empty when either cannot be read or written, or an
-/// entry would pass 4 GB. Any thread, on files of its own.
-std::optional<DeflatedEntry> deflateFile(const juce::File& source, const juce::File& data, const juce::String& name);
+/// A piece of an entry, deflated on its own.
+struct DeflatedPiece {
+    std::vector<unsigned char> data; ///< Raw deflate.
+    std::uint32_t crc = 0;
+    std::uint64_t bytes = 0; ///< Before deflating.
+};
+
+/// Deflates `length` bytes of the file `source` from `start` at level 9, as one piece of a raw deflate stream that
+/// others continue: primed with the 32 KB before it, it ends on a byte boundary, and ends the stream when `isLast`. The
+/// pieces of a file one after the other are its deflate stream, whatever their sizes. Empty when the file cannot be
+/// read. Any thread.
+std::optional<DeflatedPiece> deflatePiece(const juce::File& source, std::int64_t start, std::int64_t length,
+                                          bool isLast);
+
+/// The checksum of two pieces one after the other.
+std::uint32_t joinedChecksum(std::uint32_t first, std::uint32_t second, std::uint64_t secondBytes);
 
 /// Writes a zip into a stream that can seek, one entry after the other, each as its deflated data comes: the local
 /// header first, its checksum and sizes filled in once the entry ends. The headers are those that JUCE's zip builder
@@ -33,8 +45,6 @@ public:
 
     bool beginEntry(const juce::String& name, juce::Time written);
     bool appendDeflated(const void* data, std::size_t bytes);
-    /// The raw deflate stream that the file `data` holds, as written by deflateFile for `entry`.
-    bool appendDeflatedFile(const DeflatedEntry& entry);
     /// Of all the entry's bytes before deflating.
     bool endEntry(std::uint32_t crc, std::uint64_t bytes);
     /// The directory of the entries.
@@ -45,7 +55,7 @@ private:
 
     juce::OutputStream& stream;
     const juce::int64 start;
-    std::vector<DeflatedEntry> entries;
+    std::vector<ZipEntry> entries;
     std::vector<std::uint32_t> headerOffsets;
     std::uint64_t entryStart = 0;
 };

@@ -21,8 +21,15 @@ using juce::Result;
 
 constexpr const char* kInputPercentsKey = "loopInputPercentByLoopNumber";
 
-/// The archive's files, gathered in a temporary directory that goes with this object. Each is deflated as soon as it
-/// is written, and the zip is put together from those.
+/// A file that goes into the zip as it stands.
+struct StagedFile {
+    juce::String name; ///< Of its entry.
+    juce::File file;
+    juce::Time written;
+    std::int64_t bytes = 0;
+};
+
+/// The archive's files, gathered in a temporary directory that goes with this object.
 class Staging {
 public:
     Staging() = default;
@@ -41,25 +48,26 @@ public:
 
     juce::File file(const juce::String& path) const { return directory.getChildFile(path); }
 
-    /// Any thread, each on files of its own.
-    std::optional<DeflatedEntry> deflate(const juce::String& path) const {
-        return deflateFile(file(path), file(path + ".deflated"), path);
+    StagedFile staged(const juce::String& path) const {
+        const juce::File written = file(path);
+        return {path, written, written.getLastModificationTime(), written.getSize()};
     }
 
-    std::optional<DeflatedEntry> deflateJson(const juce::String& path, const juce::var& value) const {
+    /// Any thread, each on files of its own.
+    std::optional<StagedFile> stageJson(const juce::String& path, const juce::var& value) const {
         if (writeTextAtomically(file(path), toSingleLineJson(value)).failed())
             return std::nullopt;
-        return deflate(path);
+        return staged(path);
     }
 
 private:
     const juce::File directory = juce::File::createTempFile("vorn_session_archive_tmp");
 };
 
-/// A loop's two entries, or why they could not be made.
+/// A loop's two files, or why they could not be made.
 struct StagedLoop {
     Result outcome = Result::ok();
-    std::vector<DeflatedEntry> entries{};
+    std::vector<StagedFile> files{};
 };
 
 juce::var loopUi(const LoopCapture& loop, const SessionArchiveSaveRequest& request) {
@@ -83,71 +91,62 @@ StagedLoop stageLoop(const Staging& staging, const LoopCapture& loop, const juce
     const juce::var metadata = parseJsonFile(staging.file(jsonPath));
     if (metadata.isVoid())
         return {Result::fail("Failed to parse exported loop metadata JSON")};
-    const std::optional<DeflatedEntry> wav = staging.deflate(wavPath);
-    // The audio is in the zip's own file now, and the disk may be nearly full.
-    staging.file(wavPath).deleteFile();
-    if (!wav)
-        return {Result::fail("Failed to write zip archive")};
-    const std::optional<DeflatedEntry> json =
-        staging.deflateJson(jsonPath, makeObjectVar({{"engine", metadata}, {"ui", ui}}));
+    const std::optional<StagedFile> json =
+        staging.stageJson(jsonPath, makeObjectVar({{"engine", metadata}, {"ui", ui}}));
     if (!json)
         return {Result::fail("Failed to write loop archive JSON")};
-    return {Result::ok(), {*wav, *json}};
+    return {Result::ok(), {staging.staged(wavPath), *json}};
 }
 
-/// Stages the loops on threads of their own, while the calling thread writes each into the zip as soon as it and every
-/// loop before it are staged: the zip is done soon after the last loop is. Once something has failed, no loop is begun.
-class ZipPipeline {
+/// Saves on threads of their own: each loop is exported, and then its files are deflated in pieces, side by side. The
+/// work is taken in the archive's order, and the calling thread writes each piece into the zip as soon as it and every
+/// piece before it are done, so that the zip is done soon after the last piece is. Once a loop has failed, no work on
+/// it or on a later loop is begun.
+class SavePipeline {
 public:
-    ZipPipeline(std::size_t loopCount, const ArchiveWork& archiveWork) : staged(loopCount), work(archiveWork) {}
+    SavePipeline(std::size_t loopCount, const ArchiveWork& archiveWork,
+                 std::function<StagedLoop(std::size_t)> stageLoopAt)
+        : loops(loopCount), work(archiveWork), stage(std::move(stageLoopAt)), firstFailed(loopCount),
+          heldLimit(kHeldPiecesPerThread * std::max(work.threads, 1u)) {}
 
-    /// `stage` gives a loop's entries from its index, on any thread; `stageTheRest` the entries after the loops.
-    Result write(const juce::File& target, const std::function<StagedLoop(std::size_t)>& stage,
-                 const std::function<std::optional<StagedLoop>()>& stageTheRest) {
+    /// `stageTheRest` gives the files after the loops', once those are written.
+    Result write(const juce::File& target,
+                 const std::function<std::optional<std::vector<StagedFile>>()>& stageTheRest) {
         Result outcome = Result::ok();
-        const auto stageNext = [&] {
-            const std::size_t index = next++;
-            if (index >= staged.size() || stopping)
-                return false;
-            StagedLoop loop = stage(index);
-            const std::scoped_lock lock(mutex);
-            if (loop.outcome.failed())
-                stopping = true;
-            staged[index] = std::move(loop);
-            changed.notify_all();
-            return true;
-        };
-        const auto writeAll = [&](juce::OutputStream& stream, bool stagesItself) {
+        const auto writeAll = [&](juce::OutputStream& stream, bool runsItself) {
             ZipWriter zip(stream);
-            for (std::size_t index = 0; index < staged.size(); ++index) {
-                const StagedLoop& loop = await(index, stagesItself ? stageNext : std::function<bool()>{});
-                if (loop.outcome.failed()) {
-                    outcome = loop.outcome;
+            for (std::size_t index = 0; index < loops.size(); ++index) {
+                if (const Result written = writeLoop(zip, index, runsItself); written.failed()) {
+                    outcome = written;
                     return false;
                 }
-                if (!writeEntries(zip, loop.entries))
-                    return false;
                 if (work.whileWaiting)
                     work.whileWaiting();
             }
-            const std::optional<StagedLoop> rest = stageTheRest();
+            const std::optional<std::vector<StagedFile>> rest = stageTheRest();
             if (!rest) {
                 outcome = Result::fail("Failed to write archive manifest");
                 return false;
             }
-            return writeEntries(zip, rest->entries) && zip.finish();
+            for (const StagedFile& file : *rest) {
+                const std::optional<DeflatedPiece> whole = deflatePiece(file.file, 0, file.bytes, true);
+                if (!whole || !zip.beginEntry(file.name, file.written) ||
+                    !zip.appendDeflated(whole->data.data(), whole->data.size()) ||
+                    !zip.endEntry(whole->crc, whole->bytes))
+                    return false;
+            }
+            return zip.finish();
         };
 
         Result written = Result::ok();
         {
-            const ThreadGroup stagers(static_cast<unsigned>(std::min<std::size_t>(work.threads, staged.size())),
-                                      [&](unsigned) {
-                                          while (stageNext()) {
-                                          }
-                                      });
+            const ThreadGroup workers(static_cast<unsigned>(std::min<std::size_t>(work.threads, loops.size())),
+                                      [this](unsigned) { runTasks(); });
             written = writeFileAtomically(
-                target, [&](juce::OutputStream& stream) { return writeAll(stream, stagers.size() == 0); });
-            stopping = true;
+                target, [&](juce::OutputStream& stream) { return writeAll(stream, workers.size() == 0); });
+            const std::scoped_lock lock(mutex);
+            firstFailed = 0;
+            changed.notify_all();
         }
         if (outcome.failed())
             return outcome;
@@ -155,39 +154,173 @@ public:
     }
 
 private:
-    /// The loop at `index`, once it is staged. With no thread to stage it, `stageItself` does.
-    const StagedLoop& await(std::size_t index, const std::function<bool()>& stageItself) {
+    /// Pieces done but not yet written, for each thread, beyond those of the loop being written.
+    static constexpr std::size_t kHeldPiecesPerThread = 2;
+
+    struct Piece {
+        std::size_t file;
+        std::int64_t start;
+        std::int64_t length;
+        bool isLast;
+    };
+
+    struct LoopWork {
+        Result outcome = Result::ok();
+        bool exportTaken = false;
+        bool exported = false;
+        std::vector<StagedFile> files;
+        std::vector<Piece> pieces;
+        std::vector<std::optional<DeflatedPiece>> deflated;
+        std::size_t piecesTaken = 0;
+    };
+
+    /// A loop's export, or one of its pieces.
+    struct Task {
+        std::size_t loop;
+        std::optional<std::size_t> piece;
+    };
+
+    void runTasks() {
         std::unique_lock lock(mutex);
-        while (!staged[index]) {
+        while (const std::optional<Task> task = take(lock, true)) {
             lock.unlock();
-            if (stageItself)
-                stageItself();
-            else if (work.whileWaiting)
-                work.whileWaiting();
+            run(*task);
             lock.lock();
-            changed.wait_for(lock, kWaitingInterval, [&] { return staged[index].has_value(); });
         }
-        return *staged[index];
     }
 
-    static bool writeEntries(ZipWriter& zip, std::span<const DeflatedEntry> entries) {
-        for (const DeflatedEntry& entry : entries) {
-            const bool written = zip.beginEntry(entry.name, entry.written) && zip.appendDeflatedFile(entry) &&
-                                 zip.endEntry(entry.crc, entry.bytes);
+    /// The first work in the archive's order that may begin, waiting for some if `waits`. None when there is no more.
+    std::optional<Task> take(std::unique_lock<std::mutex>& lock, bool waits) {
+        for (;;) {
+            bool more = false;
+            for (std::size_t index = 0; index < firstFailed; ++index) {
+                LoopWork& loop = loops[index];
+                if (!loop.exportTaken) {
+                    loop.exportTaken = true;
+                    return Task{index, std::nullopt};
+                }
+                if (!loop.exported || loop.piecesTaken < loop.pieces.size())
+                    more = true;
+                if (loop.exported && loop.piecesTaken < loop.pieces.size() && (held < heldLimit || index == writing))
+                    return Task{index, loop.piecesTaken++};
+            }
+            if (!more || !waits)
+                return std::nullopt;
+            changed.wait(lock);
+        }
+    }
+
+    void run(const Task& task) {
+        LoopWork& loop = loops[task.loop];
+        if (!task.piece) {
+            StagedLoop staged = stage(task.loop);
+            const std::scoped_lock lock(mutex);
+            if (staged.outcome.failed())
+                return fail(task.loop, staged.outcome);
+            loop.files = std::move(staged.files);
+            for (std::size_t file = 0; file < loop.files.size(); ++file)
+                for (std::int64_t start = 0;;) {
+                    const std::int64_t length = std::min(work.pieceBytes, loop.files[file].bytes - start);
+                    const bool isLast = start + length == loop.files[file].bytes;
+                    loop.pieces.push_back({file, start, length, isLast});
+                    if (isLast)
+                        break;
+                    start += length;
+                }
+            loop.deflated.resize(loop.pieces.size());
+            loop.exported = true;
+            return changed.notify_all();
+        }
+
+        const Piece& piece = loop.pieces[*task.piece];
+        std::optional<DeflatedPiece> deflated =
+            deflatePiece(loop.files[piece.file].file, piece.start, piece.length, piece.isLast);
+        const std::scoped_lock lock(mutex);
+        if (!deflated)
+            return fail(task.loop, Result::fail("Failed to write zip archive"));
+        loop.deflated[*task.piece] = std::move(deflated);
+        ++held;
+        changed.notify_all();
+    }
+
+    /// Under the lock.
+    void fail(std::size_t index, const Result& outcome) {
+        if (loops[index].outcome.wasOk())
+            loops[index].outcome = outcome;
+        firstFailed = std::min(firstFailed, index);
+        changed.notify_all();
+    }
+
+    Result writeLoop(ZipWriter& zip, std::size_t index, bool runsItself) {
+        LoopWork& loop = loops[index];
+        if (!await(runsItself, loop, [&] { return loop.exported; }))
+            return loop.outcome;
+        std::size_t next = 0;
+        for (const StagedFile& file : loop.files) {
+            if (!zip.beginEntry(file.name, file.written))
+                return Result::fail("Failed to write zip archive");
+            std::uint32_t crc = 0;
+            for (bool isLast = false; !isLast; ++next) {
+                if (!await(runsItself, loop, [&] { return loop.deflated[next].has_value(); }))
+                    return loop.outcome;
+                DeflatedPiece piece = collect(next, loop);
+                isLast = loop.pieces[next].isLast;
+                crc = joinedChecksum(crc, piece.crc, piece.bytes);
+                if (!zip.appendDeflated(piece.data.data(), piece.data.size()))
+                    return Result::fail("Failed to write zip archive");
+            }
+            if (!zip.endEntry(crc, static_cast<std::uint64_t>(file.bytes)))
+                return Result::fail("Failed to write zip archive");
             // It is in the zip now, and the disk may be nearly full.
-            entry.data.deleteFile();
-            if (!written)
-                return false;
+            file.file.deleteFile();
         }
-        return true;
+        const std::scoped_lock lock(mutex);
+        writing = index + 1;
+        changed.notify_all();
+        return Result::ok();
     }
 
-    std::vector<std::optional<StagedLoop>> staged;
+    DeflatedPiece collect(std::size_t index, LoopWork& loop) {
+        const std::scoped_lock lock(mutex);
+        DeflatedPiece piece = std::move(*loop.deflated[index]);
+        loop.deflated[index].reset();
+        --held;
+        changed.notify_all();
+        return piece;
+    }
+
+    /// Waits until `isReady` or the loop has failed, calling whileWaiting meanwhile; false when it has failed. With no
+    /// thread of its own, it does the work itself.
+    bool await(bool runsItself, const LoopWork& loop, const std::function<bool()>& isReady) {
+        std::unique_lock lock(mutex);
+        const auto hasEnded = [&] { return loop.outcome.failed() || isReady(); };
+        while (!hasEnded()) {
+            if (runsItself) {
+                if (const std::optional<Task> task = take(lock, false)) {
+                    lock.unlock();
+                    run(*task);
+                    lock.lock();
+                    continue;
+                }
+            }
+            if (!changed.wait_for(lock, kWaitingInterval, hasEnded) && work.whileWaiting) {
+                lock.unlock();
+                work.whileWaiting();
+                lock.lock();
+            }
+        }
+        return loop.outcome.wasOk();
+    }
+
+    std::vector<LoopWork> loops;
     const ArchiveWork& work;
+    const std::function<StagedLoop(std::size_t)> stage;
     std::mutex mutex;
     std::condition_variable changed;
-    std::atomic<std::size_t> next{0};
-    std::atomic<bool> stopping{false};
+    std::size_t firstFailed;
+    std::size_t writing = 0;
+    std::size_t held = 0;
+    const std::size_t heldLimit;
 };
 
 juce::var manifestEntry(int position, int loopNumber) {
@@ -224,16 +357,16 @@ Result save(Gate& gate, const juce::File& target, const SessionArchiveSaveReques
     const auto stage = [&](std::size_t index) {
         return stageLoop(staging, captures[index], entries[static_cast<int>(index)], uiObjects[index]);
     };
-    const auto stageTheRest = [&]() -> std::optional<StagedLoop> {
-        StagedLoop rest;
+    const auto stageTheRest = [&]() -> std::optional<std::vector<StagedFile>> {
+        std::vector<StagedFile> rest;
         for (const auto& [path, value] : {std::pair{kArchiveGlobalStatePath, global}, {kArchiveManifestPath, manifest}})
-            if (const std::optional<DeflatedEntry> entry = staging.deflateJson(path, value))
-                rest.entries.push_back(*entry);
+            if (const std::optional<StagedFile> file = staging.stageJson(path, value))
+                rest.push_back(*file);
             else
                 return std::nullopt;
         return rest;
     };
-    return ZipPipeline(captures.size(), work).write(target, stage, stageTheRest);
+    return SavePipeline(captures.size(), work, stage).write(target, stageTheRest);
 }
 
 } // namespace

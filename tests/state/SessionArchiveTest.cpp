@@ -46,8 +46,10 @@ std::vector<std::pair<std::string, std::string>> inflatedEntries(const juce::Fil
     std::vector<std::pair<std::string, std::string>> entries;
     for (int index = 0; index < zip.getNumEntries(); ++index) {
         const std::unique_ptr<juce::InputStream> stream(zip.createStreamForEntry(index));
+        juce::MemoryBlock bytes;
+        stream->readIntoMemoryBlock(bytes);
         entries.emplace_back(zip.getEntry(index)->filename.toStdString(),
-                             stream->readEntireStreamAsString().toStdString());
+                             std::string(static_cast<const char*>(bytes.getData()), bytes.getSize()));
     }
     return entries;
 }
@@ -107,6 +109,27 @@ TEST_F(SessionArchive, IsTheArchiveThatEarlierVersionsWroteAndRead) {
         EXPECT_TRUE(test.succeeded) << test.output;
         EXPECT_EQ(inflatedEntries(file), expected) << threads;
     }
+}
+
+TEST_F(SessionArchive, DeflatedInPiecesOnManyThreadsIsTheArchiveThatOneThreadWrites) {
+    rig->loops().deleteLoop(rig.loop(1));
+    const Signal hiss = noise(24000);
+    rig.addLoopOf(0.5, [&](std::int64_t frame) { return hiss[static_cast<std::size_t>(frame)]; });
+    rig.addLoopOf(0.3, sineSource(440.0));
+    rig.addLoopOf(0.02, sineSource(220.0));
+    ASSERT_TRUE(saveSessionArchive(rig->gate(), file, {}, error, {.threads = 1})) << error;
+    const auto expected = inflatedEntries(file);
+
+    // Pieces that the first loop's audio fills exactly, above the 32 KB that primes each, and larger than the last's.
+    const auto firstWavBytes = static_cast<std::int64_t>(expected[0].second.size());
+    ASSERT_EQ(firstWavBytes % 4, 0);
+    const std::int64_t pieceBytes = firstWavBytes / 4;
+    ASSERT_GT(pieceBytes, 32768);
+    ASSERT_LT(static_cast<std::int64_t>(expected[4].second.size()), pieceBytes);
+    ASSERT_TRUE(saveSessionArchive(rig->gate(), file, {}, error, {.threads = 8, .pieceBytes = pieceBytes})) << error;
+    const Outcome test = runProgram({"unzip", "-t", folder / "set.zip"});
+    EXPECT_TRUE(test.succeeded) << test.output;
+    EXPECT_EQ(inflatedEntries(file), expected);
 }
 
 TEST_F(SessionArchive, IsReadByOtherPrograms) {
