@@ -2,6 +2,8 @@
 
 #include "processor/control/ParameterTable.h"
 
+#include <algorithm>
+
 namespace vorn {
 namespace {
 
@@ -37,12 +39,14 @@ void ControlMailbox::initializeRuntimeLoopControlState(VoiceHandle loop, int loo
                                                        const ImportLoopParams& params) {
     const juce::ScopedLock lock(mutex);
     newest.loops.insert({loop, loopNumber, runtimeControlStateFromParams(params)});
+    loopsWithLfos.reset(loop.voiceId);
     publishLocked();
 }
 
 void ControlMailbox::clearRuntimeLoopControlState(VoiceHandle loop) {
     const juce::ScopedLock lock(mutex);
     newest.loops.erase(loop);
+    loopsWithLfos.reset(loop.voiceId);
     if (newest.activeLoop == loop)
         newest.activeLoop.reset();
     publishLocked();
@@ -53,6 +57,7 @@ void ControlMailbox::commitLoopLocked(LoopControlEntry& entry, const ImportLoopP
     limitSlew(entry.state.panSlewSeconds);
     limitSlew(entry.state.volumeSlewSeconds);
     editedLoops.set(entry.handle.voiceId);
+    loopsWithLfos.set(entry.handle.voiceId, std::ranges::any_of(entry.state.lfos, &RuntimeLfoSlot::enabled));
     hasEdits = true;
     publishLocked();
 }

@@ -27,6 +27,8 @@ public:
         /// The loops edited since the last call, by voice id.
         std::bitset<kMaxLoops> takeEditedLoops();
         bool publish() { return owner.publishLocked(); }
+        /// The loops with at least one LFO switched on, by voice id. Only edits switch one on or off.
+        const std::bitset<kMaxLoops>& loopsWithLfos() const { return owner.loopsWithLfos; }
 
     private:
         ControlMailbox& owner;
@@ -82,6 +84,7 @@ private:
     juce::CriticalSection mutex;
     PublishedControlState newest;
     std::bitset<kMaxLoops> editedLoops;
+    std::bitset<kMaxLoops> loopsWithLfos;
     std::atomic<bool> hasEdits{false};
     Published<PublishedControlState> snapshots;
 };

@@ -113,8 +113,10 @@ void ControlStage::modulate(HostParameters& host, double nowSeconds) {
     ControlMailbox::Access access(mailbox);
     PublishedControlState& state = access.state();
     const bool automated = host.applyChanges(state);
+    const std::bitset<kMaxLoops>& loopsWithLfos = access.loopsWithLfos();
     for (LoopControlEntry& loop : state.loops) {
-        if (runLoopLfos(loop, state.loops, nowSeconds) || (automated && loop.handle == state.activeLoop)) {
+        const bool modulated = loopsWithLfos[loop.handle.voiceId] && runLoopLfos(loop, state.loops, nowSeconds);
+        if (modulated || (automated && loop.handle == state.activeLoop)) {
             applyLoop(*slots.find(loop.handle), loop.state, nowSeconds);
             snapshotDirty = true;
         }
