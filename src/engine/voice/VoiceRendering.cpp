@@ -20,6 +20,11 @@ bool detectWrap(double phaseBefore, double phaseAfter, double rate) {
                       : rate < 0.0 && phaseAfter > phaseBefore + kLeastJumpFrames;
 }
 
+/// The rate of the next frame. The look-ahead of a wrap steps copies of the same two, so it cannot disagree.
+double nextFrameRate(TapeStopRamp& tapeStop, LinearSmoother& rateSmoother) {
+    return clampPlaybackRate(tapeStop.advanceTapeStopFactor() * rateSmoother.nextSample());
+}
+
 StereoFrame recordInputAt(const Voice::ProcessContext& context, std::uint32_t frame, StereoFrame filteredInput) {
     return StereoFrame{context.recordInputLeft ? context.recordInputLeft[frame] : filteredInput[kLeft],
                        context.recordInputRight ? context.recordInputRight[frame] : filteredInput[kRight]};
@@ -88,7 +93,7 @@ void Voice::renderHeads(const ProcessContext& context) {
 
     for (std::uint32_t frame = 0; frame < context.frames; ++frame) {
         const double phaseBefore = activeHead().phase;
-        const double rate = clampPlaybackRate(tapeStop.advanceTapeStopFactor() * rateSmoother.nextSample());
+        const double rate = nextFrameRate(tapeStop, rateSmoother);
         transport.heads().setPlaybackRate(rate);
         if (isPlaying && periodicReset.advance())
             applyPeriodicReset();
@@ -162,22 +167,22 @@ void Voice::reportStatusIfDue() {
 }
 
 std::uint32_t Voice::framesUntilWrap(std::uint32_t limit) const {
-    if (!initialized || isAtRest())
+    // A loop that does not play counts no wrap.
+    if (!initialized || isAtRest() || !isPlaybackEnabled())
         return limit;
     LinearSmoother rates = rateSmoother;
     TapeStopRamp tapeRamp = tapeStop;
     PeriodicReset resets = periodicReset;
     ReadWriteHead heads = transport.heads();
     heads.keepDiagnosticsQuiet();
-    const bool isPlaying = isPlaybackEnabled();
     for (std::uint32_t frame = 1; frame <= limit; ++frame) {
         const double phaseBefore = heads.activeHead().phase;
-        const double rate = clampPlaybackRate(tapeRamp.advanceTapeStopFactor() * rates.nextSample());
+        const double rate = nextFrameRate(tapeRamp, rates);
         heads.setPlaybackRate(rate);
-        if (isPlaying && resets.advance())
+        if (resets.advance())
             return frame;
         heads.processFrame(buffer);
-        if (isPlaying && detectWrap(phaseBefore, heads.activeHead().phase, rate))
+        if (detectWrap(phaseBefore, heads.activeHead().phase, rate))
             return frame;
     }
     return limit;
