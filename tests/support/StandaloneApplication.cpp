@@ -64,22 +64,34 @@ std::optional<std::string> StandaloneApplication::findWindow() {
     return search.succeeded ? std::optional(search.output.substr(0, search.output.find('\n'))) : std::nullopt;
 }
 
-void StandaloneApplication::findEditor() {
-    // The window is on the screen a moment before it has its size.
-    const auto hasAppeared = [this] {
-        window = findWindow().value_or("");
-        if (window.empty())
-            return false;
-        const juce::String geometry = outputOf({"xdotool", "getwindowgeometry", "--shell", window});
-        const auto value = [&](const char* name) {
-            return geometry.fromFirstOccurrenceOf(name, false, false).getIntValue();
-        };
-        // The title bar and any notice are above the editor, and the frame is as thick below it as at its sides.
-        const int frame = (value("WIDTH=") - kWidth) / 2;
-        origin = {frame, value("HEIGHT=") - kHeight - frame};
-        return origin.x >= 0 && origin.y >= 0;
+std::optional<StandaloneApplication::Point> StandaloneApplication::findOrigin() const {
+    const Outcome geometry = runProgram({"xdotool", "getwindowgeometry", "--shell", window});
+    if (!geometry.succeeded)
+        return std::nullopt;
+    const auto value = [text = juce::String(geometry.output)](const char* name) {
+        return text.fromFirstOccurrenceOf(name, false, false).getIntValue();
     };
-    const bool appeared = waitUntil(hasAppeared);
+    // The title bar and any notice are above the editor, and the frame is as thick below it as at its sides.
+    const int frame = (value("WIDTH=") - kWidth) / 2;
+    const Point origin(frame, value("HEIGHT=") - kHeight - frame);
+    return origin.x >= 0 && origin.y >= 0 ? std::optional(origin) : std::nullopt;
+}
+
+StandaloneApplication::Point StandaloneApplication::editorOrigin() const {
+    // The window passes through sizes of its own while it opens, so the editor's place is read at each use.
+    const std::optional<Point> origin = findOrigin();
+    require(origin.has_value(), "The window has lost the editor's size:\n" + log());
+    return *origin;
+}
+
+void StandaloneApplication::findEditor() {
+    // The window is on the screen a moment before it has its size, and may take more than one on the way.
+    const bool appeared = waitUntil([this] {
+        window = findWindow().value_or("");
+        const std::optional<Point> origin = window.empty() ? std::nullopt : findOrigin();
+        std::this_thread::sleep_for(kEditorTicks);
+        return origin.has_value() && findOrigin() == origin;
+    });
     require(appeared, "The application opened no window of the editor's size:\n" + log());
 }
 
@@ -116,7 +128,7 @@ void StandaloneApplication::type(const std::string& text) {
 }
 
 std::string StandaloneApplication::moveCommand(Point point) const {
-    const Point inWindow = origin + point;
+    const Point inWindow = editorOrigin() + point;
     return "mousemove --window " + window + " " + std::to_string(inWindow.x) + " " + std::to_string(inWindow.y) + " ";
 }
 
@@ -151,6 +163,7 @@ juce::Image StandaloneApplication::screenshot(const std::string& name) const {
     const TemporaryDirectory scratch;
     const char* keptIn = name.empty() ? nullptr : std::getenv("VORN_TEST_SCREENSHOTS");
     const std::string file = keptIn ? std::filesystem::path(keptIn) / (name + ".png") : scratch / "editor.png";
+    const Point origin = editorOrigin();
     const juce::String crop = juce::String::formatted("%dx%d+%d+%d", kWidth, kHeight, origin.x, origin.y);
     outputOf({"import", "-silent", "-window", window, "-crop", crop.toStdString(), "+repage", "-quality", "10",
               "PNG24:" + file});

@@ -89,13 +89,14 @@ private:
     std::string moveCommand(Point point) const;
     static std::optional<std::string> findWindow();
     void findEditor();
+    std::optional<Point> findOrigin() const;
+    Point editorOrigin() const;
     void endClickSequence();
 
     std::optional<Subprocess> jackServer;
     std::optional<Subprocess> process;
     std::unique_ptr<WebSocketClient> scripts;
     std::string window;
-    Point origin;
     std::uint32_t lastClickMs = 0;
 };
 
