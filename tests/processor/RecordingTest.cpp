@@ -37,17 +37,16 @@ TEST_F(Recording, TheChainRecordsEachLoopOnceInNumberOrder) {
     EXPECT_FALSE(isPlaying(rig.loop(1)));
 }
 
-/// Where a frame lies on a steady tone: its amplitude, and the input frame whose phase it has, within one period.
+/// Where a frame lies on a steady tone of `step` radians a frame: its amplitude, and its phase in frames.
 struct TonePoint {
     double amplitude;
-    double inputFrame;
+    double phaseFrames;
 };
 
-TonePoint tonePointAt(SignalView signal, std::size_t frame, double hz) {
-    const double step = 2.0 * std::numbers::pi * hz / kEngineSampleRate;
+TonePoint tonePointAt(SignalView signal, std::size_t frame, double step) {
     const double before = signal[frame - 1], now = signal[frame], after = signal[frame + 1];
     const double phase = std::atan2(now, (after - before) / (2.0 * std::sin(step)));
-    return {std::sqrt(std::max(0.0, now * now - before * after)) / std::sin(step), phase / step};
+    return {std::sqrt(std::max(0.0, now * now - before * after)) / std::abs(std::sin(step)), phase / step};
 }
 
 /// The distance between two frames of a tone of that period, the nearest way round.
@@ -58,45 +57,61 @@ double framesApart(double a, double b, double period) {
 TEST(RecordChain, HandsOverAtTheWrapSoThatTwoTakesHoldTheInputOnceAndInOrder) {
     constexpr double kHz = 441.7, kAmplitude = 0.25;
     constexpr std::size_t kFirstFrames = 12345, kSecondFrames = 7001, kStartFrame = 4800;
-    // A take fades in over its first 10 ms of writes, and writing runs 8 frames behind the head, so the fade covers
-    // the window's first 472 frames and its last 8.
-    constexpr std::size_t kFadeInFrames = 480, kWriteLagFrames = 8;
-    const double period = kEngineSampleRate / kHz;
-    for (const int blockFrames : {64, 128, 1024}) {
-        SCOPED_TRACE(blockFrames);
-        ProcessorRig rig(kEngineSampleRate, blockFrames);
-        rig.hearOnlyLoops();
-        std::vector<VoiceHandle> loops;
-        for (const std::size_t frames : {kFirstFrames, kSecondFrames})
-            loops.push_back(
-                *rig->loops().createLoopWithBufferFrames(static_cast<std::uint32_t>(frames + 2 * kStartFrame), nullptr,
-                                                         frames / kEngineSampleRate, kStartFrame / kEngineSampleRate));
-        rig.setGlobal(Id::RecordChain, 1.0);
-        rig->gate().hold().recording().toggleRecordingFromKeyboard(loops[0]);
-        rig.render((kFirstFrames + kSecondFrames) / kEngineSampleRate + 0.1, sineSource(kHz, kAmplitude));
-
-        // Outside that fade every frame of both windows is the tone at the input frame that follows the one before
-        // it, the second take going on from the first's last frame.
-        std::optional<double> firstInputFrame;
-        std::size_t takeStart = 0;
-        for (std::size_t take = 0; take < loops.size(); ++take) {
-            EXPECT_FALSE(rig.view(loops[take]).snapshot.isRecording) << take;
-            const auto audio = rig.audio(loops[take]);
-            const SignalView window =
-                slice(audio->left(), kStartFrame, kStartFrame + (take ? kSecondFrames : kFirstFrames));
-            double worstLevel = 0.0, worstPhase = 0.0;
-            for (std::size_t frame = kFadeInFrames - kWriteLagFrames; frame < window.size() - kWriteLagFrames;
-                 ++frame) {
-                const TonePoint point = tonePointAt(window, frame, kHz);
-                const double inputFrame = point.inputFrame - static_cast<double>(takeStart + frame);
-                if (!firstInputFrame)
-                    firstInputFrame = inputFrame;
-                worstLevel = std::max(worstLevel, std::abs(point.amplitude / kAmplitude - 1.0));
-                worstPhase = std::max(worstPhase, framesApart(inputFrame, *firstInputFrame, period));
+    // A take fades in over its first 10 ms of input, and writing runs 8 buffer frames behind the head: the fade covers
+    // the window's edge that the head starts from, and its first writes land behind the head, at the far edge. The
+    // frames on either side of a frame take part in measuring it.
+    constexpr double kFadeInFrames = 480.0;
+    constexpr std::size_t kWriteLagFrames = 8, kNeighbour = 1;
+    const double inputStep = 2.0 * std::numbers::pi * kHz / kEngineSampleRate;
+    for (const double rate : {1.0, -1.0, 0.73, -1.6, 2.5, -3.3, 4.0}) {
+        for (const int blockFrames : {64, 128, 1024}) {
+            SCOPED_TRACE(testing::Message() << "rate " << rate << ", blocks of " << blockFrames);
+            ProcessorRig rig(kEngineSampleRate, blockFrames);
+            rig.hearOnlyLoops();
+            std::vector<VoiceHandle> loops;
+            for (const std::size_t frames : {kFirstFrames, kSecondFrames}) {
+                loops.push_back(*rig->loops().createLoopWithBufferFrames(
+                    static_cast<std::uint32_t>(frames + 2 * kStartFrame), nullptr, frames / kEngineSampleRate,
+                    kStartFrame / kEngineSampleRate));
+                rig.set(loops.back(), Id::Rate, rate);
             }
-            EXPECT_LT(worstLevel, 0.02) << take;
-            EXPECT_LT(worstPhase, 0.25) << take;
-            takeStart += kFirstFrames;
+            rig.setGlobal(Id::RecordChain, 1.0);
+            rig->gate().hold().recording().toggleRecordingFromKeyboard(loops[0]);
+            const double speed = std::abs(rate);
+            rig.render((kFirstFrames + kSecondFrames) / speed / kEngineSampleRate + 0.1, sineSource(kHz, kAmplitude));
+
+            // Outside that fade, every frame of both windows holds the tone at the input frame that the head met
+            // there, the second take going on from the input frame after the first's last.
+            const double bufferStep = inputStep / rate;
+            std::optional<double> firstOffset;
+            double takeStartFrame = 0.0;
+            for (std::size_t take = 0; take < loops.size(); ++take) {
+                EXPECT_FALSE(rig.view(loops[take]).snapshot.isRecording) << take;
+                const std::size_t frames = take ? kSecondFrames : kFirstFrames;
+                const auto audio = rig.audio(loops[take]);
+                const SignalView window = slice(audio->left(), kStartFrame, kStartFrame + frames);
+                const std::size_t fadeIn =
+                    static_cast<std::size_t>(std::ceil(kFadeInFrames * speed)) + kWriteLagFrames + kNeighbour;
+                const std::size_t behind = kWriteLagFrames + kNeighbour;
+                const std::size_t first = rate > 0 ? fadeIn : behind, last = frames - (rate > 0 ? behind : fadeIn);
+                double worstLevel = 0.0, worstPhase = 0.0;
+                for (std::size_t frame = first; frame < last; ++frame) {
+                    const double pass = static_cast<double>(rate > 0 ? frame : frames - frame);
+                    const double inputFrame = takeStartFrame + pass / speed;
+                    const TonePoint point = tonePointAt(window, frame, bufferStep);
+                    const double offset = point.phaseFrames / rate - inputFrame;
+                    if (!firstOffset)
+                        firstOffset = offset;
+                    worstLevel = std::max(worstLevel, std::abs(point.amplitude / kAmplitude - 1.0));
+                    worstPhase = std::max(worstPhase, framesApart(offset, *firstOffset, kEngineSampleRate / kHz));
+                }
+                EXPECT_LT(worstLevel, 0.02) << take;
+                EXPECT_LT(worstPhase, 0.25) << take;
+                // The take ends on the frame whose step crosses the far edge. A reverse head starts on the window's
+                // first frame, which its pass comes back to at the end.
+                const double lap = static_cast<double>(frames) / speed;
+                takeStartFrame += rate > 0 ? std::ceil(lap) : std::floor(lap) + 1.0;
+            }
         }
     }
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 namespace vorn {
 namespace {
@@ -106,12 +107,21 @@ std::uint32_t RecordingControl::framesBeforeChainHandOver(std::uint32_t limit) c
 
 void RecordingControl::handOverChainIfWrapped() {
     if (recordChainCurrentLoop)
-        drainEngineEventsForRecordChain();
+        drainEvents(std::exchange(isChainTakeUnrendered, false));
 }
 
 void RecordingControl::drainEngineEventsForRecordChain() {
+    drainEvents(false);
+}
+
+void RecordingControl::drainEvents(bool takeBeganThisStretch) {
     const auto isOfCurrentLoop = [this](const EventRecord& event, EventType type) {
         return event.type == type && recordChainCurrentLoop && event.voiceId == recordChainCurrentLoop->voiceId;
+    };
+    // A head that stands on the edge it is leaving, as a reverse head at the window's start does, wraps on the take's
+    // first frame: the pass it begins is the take, and its wrap does not end it.
+    const auto endsTake = [&](const EventRecord& event) {
+        return isOfCurrentLoop(event, EventType::LoopWrapped) && !(takeBeganThisStretch && event.frameOffset == 0);
     };
     std::array<EventRecord, 64> events;
     bool takeEnded = false;
@@ -119,7 +129,7 @@ void RecordingControl::drainEngineEventsForRecordChain() {
     for (std::size_t count = events.size(); count == events.size();) {
         count = engine.popEvents(events.data(), events.size()).value;
         for (const EventRecord& event : std::span(events).first(count)) {
-            takeEnded |= isOfCurrentLoop(event, EventType::LoopWrapped);
+            takeEnded |= endsTake(event);
             takeStopped |= isOfCurrentLoop(event, EventType::RecordStopping);
         }
     }
@@ -153,6 +163,7 @@ bool RecordingControl::startRecordChain(LoopSlot& slot) {
 bool RecordingControl::runChainOn(const LoopSlot& slot) {
     const bool started = startRecordingForLoop(slot.handle);
     recordChainCurrentLoop = started ? std::optional(slot.handle) : std::nullopt;
+    isChainTakeUnrendered = started;
     return started;
 }
 

@@ -44,6 +44,7 @@ private:
     bool armOrStartManualRecording(LoopSlot& slot);
     bool startRecordChain(LoopSlot& slot);
     bool runChainOn(const LoopSlot& slot);
+    void drainEvents(bool takeBeganThisStretch);
     void advanceChain();
     void endChain();
     void truncateToTake(const LoopSlot& slot, const LoopSnapshot& atStop);
@@ -54,6 +55,8 @@ private:
     bool autoTruncationEnabled = false;
     double recordThresholdDb = kRecordThresholdOffDb;
     std::optional<VoiceHandle> recordChainCurrentLoop;
+    /// The chain's take has begun, and no frame of it has been rendered yet.
+    bool isChainTakeUnrendered = false;
 };
 
 } // namespace vorn

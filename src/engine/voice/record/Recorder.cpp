@@ -40,6 +40,7 @@ bool Recorder::isAtRest() const {
 }
 
 void Recorder::skip(std::uint32_t frames) {
+    wrappedInLastFrame = false;
     keepGain.skip(frames);
     writeGain.skip(frames);
     machine.skipIdleFrames(frames);
@@ -62,7 +63,7 @@ StereoFrame Recorder::processChangingFrame(CoreTransport& transport, LoopBuffer&
     const RecordingFrameDecision decision = decide(transport.heads().activeHead().playbackRate);
     if (decision.boundary) {
         buffer.takeWindowAsReference();
-        stoppingWrite.begin(lastActiveWriteIndex, readPhase, decision.anchorIsPreRoll, buffer);
+        stoppingWrite.begin(lastActiveWriteIndex, readPhase, decision.anchorIsPreRoll, wrappedInLastFrame, buffer);
     }
 
     const WriteMix mix = followMotion(transport, decision, headComingToRest);

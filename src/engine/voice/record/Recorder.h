@@ -55,6 +55,7 @@ public:
     /// Ends that frame, once it is known whether the playhead wrapped in it. Runs in every frame, so only the rare wrap
     /// is out of line.
     void finishFrame(const CoreTransport& transport, LoopBuffer& buffer, bool wrapped) {
+        wrappedInLastFrame = wrapped;
         if (wrapped) [[unlikely]]
             followWrap(transport);
         if (frameState == RecordState::Active) {
@@ -88,6 +89,7 @@ private:
     RecordState previousState = RecordState::Idle;
     RecordState frameState = RecordState::Idle;
     bool beganStopping = false;
+    bool wrappedInLastFrame = false;
     double motion = 1.0;        ///< Fades the write out while the head stands still, and in again as it moves.
     bool isSteadyBlock = false; ///< Every frame left in the block overdubs at `steadyMix` while the head moves.
     WriteMix steadyMix;

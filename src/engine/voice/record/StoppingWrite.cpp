@@ -7,12 +7,16 @@
 namespace vorn {
 
 void StoppingWrite::begin(std::optional<std::uint32_t> lastWriteIndex, double readPhase, bool inReverse,
-                          const LoopBuffer& buffer) {
+                          bool endsAtSeam, const LoopBuffer& buffer) {
     restartAtReadPhase(readPhase, inReverse, buffer);
     gapWindow = buffer.window();
     gapFramesLeft = kWriteLagFrames - 1;
-    if (lastWriteIndex)
-        index = wrapFrameIndex(static_cast<double>(*lastWriteIndex) + kWriteLagFrames * direction(), gapWindow);
+    bufferEnd = buffer.whole().end;
+    if (lastWriteIndex) {
+        const std::int64_t next = std::int64_t{*lastWriteIndex} + kWriteLagFrames * direction();
+        isGapStraight = endsAtSeam;
+        index = endsAtSeam ? next : wrapFrameIndex(static_cast<double>(next), gapWindow);
+    }
     compensating = index == (reverse ? gapWindow.start : gapWindow.end - 1);
 }
 
@@ -35,7 +39,10 @@ void StoppingWrite::applyStoppingCompensationIfNeeded(LoopBuffer& buffer) {
 }
 
 std::uint32_t StoppingWrite::nextGapIndex() {
-    return wrapFrameIndex(static_cast<double>(index - gapFramesLeft-- * direction()), gapWindow);
+    const std::int64_t gapIndex = index - gapFramesLeft-- * direction();
+    if (isGapStraight && gapIndex >= 0 && gapIndex < bufferEnd)
+        return static_cast<std::uint32_t>(gapIndex);
+    return wrapFrameIndex(static_cast<double>(gapIndex), gapWindow);
 }
 
 std::optional<std::uint32_t> StoppingWrite::nextContinuationIndex(const LoopBuffer& buffer) {

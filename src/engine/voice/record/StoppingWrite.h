@@ -11,8 +11,11 @@ namespace vorn {
 /// the read head, then straight on, past the window's edge, so that a head fading out there hears what came next.
 class StoppingWrite {
 public:
-    /// Continues after the last frame that the transport wrote or, when it wrote none, from the read head.
-    void begin(std::optional<std::uint32_t> lastWriteIndex, double readPhase, bool inReverse, const LoopBuffer& buffer);
+    /// Continues after the last frame that the transport wrote or, when it wrote none, from the read head. A pass that
+    /// stops just as its head has come round, as a chained take does, holds whole passes: what follows it goes on past
+    /// the window's edge, and is not written over the pass's own start.
+    void begin(std::optional<std::uint32_t> lastWriteIndex, double readPhase, bool inReverse, bool endsAtSeam,
+               const LoopBuffer& buffer);
     /// Starts again at the read head, with no gap, after the window has moved.
     void restartAtReadPhase(double readPhase, bool inReverse, const LoopBuffer& buffer);
 
@@ -32,6 +35,8 @@ private:
     std::int64_t index = -1; ///< Outside the buffer when there is nothing to continue.
     int gapFramesLeft = 0;
     FrameSpan gapWindow;
+    bool isGapStraight = false; ///< Past the window's edge, as far as the buffer reaches.
+    std::uint32_t bufferEnd = 0;
     bool compensating = false;
     std::uint32_t compensationFrames = 0;
 };
