@@ -129,7 +129,8 @@ StereoFrame Recorder::processStoppingFrame(CoreTransport& transport, LoopBuffer&
     const auto frames = transport.resampleAtHeadSpeed(input, mix);
     std::size_t written = 0;
     for (; written < frames.size() && stoppingWrite.isGapPending(); ++written)
-        transport.mixWritebackFrame(buffer, stoppingWrite.nextGapIndex(), frames[written], transport.dueMix(written));
+        transport.mixWritebackFrame(buffer, stoppingWrite.nextGapIndex(buffer), frames[written],
+                                    transport.dueMix(written));
     const StereoFrame output = transport.heads().processFrame(buffer);
     for (; written < frames.size(); ++written) {
         if (const auto index = stoppingWrite.nextContinuationIndex(buffer))

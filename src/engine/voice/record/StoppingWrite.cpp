@@ -11,7 +11,6 @@ void StoppingWrite::begin(std::optional<std::uint32_t> lastWriteIndex, double re
     restartAtReadPhase(readPhase, inReverse, buffer);
     gapWindow = buffer.window();
     gapFramesLeft = kWriteLagFrames - 1;
-    bufferEnd = buffer.whole().end;
     if (lastWriteIndex) {
         const std::int64_t next = std::int64_t{*lastWriteIndex} + kWriteLagFrames * direction();
         isGapStraight = endsAtSeam;
@@ -38,9 +37,9 @@ void StoppingWrite::applyStoppingCompensationIfNeeded(LoopBuffer& buffer) {
             {window.end, window.end + std::min(buffer.whole().end - window.end, compensationFrames)});
 }
 
-std::uint32_t StoppingWrite::nextGapIndex() {
+std::uint32_t StoppingWrite::nextGapIndex(const LoopBuffer& buffer) {
     const std::int64_t gapIndex = index - gapFramesLeft-- * direction();
-    if (isGapStraight && gapIndex >= 0 && gapIndex < bufferEnd)
+    if (isGapStraight && gapIndex >= 0 && gapIndex < buffer.whole().end)
         return static_cast<std::uint32_t>(gapIndex);
     return wrapFrameIndex(static_cast<double>(gapIndex), gapWindow);
 }

@@ -24,7 +24,7 @@ public:
     void endCompensation() { compensating = false; }
 
     bool isGapPending() const { return gapFramesLeft > 0; }
-    std::uint32_t nextGapIndex();
+    std::uint32_t nextGapIndex(const LoopBuffer& buffer);
     /// None once the buffer's edge is reached.
     std::optional<std::uint32_t> nextContinuationIndex(const LoopBuffer& buffer);
 
@@ -36,7 +36,6 @@ private:
     int gapFramesLeft = 0;
     FrameSpan gapWindow;
     bool isGapStraight = false; ///< Past the window's edge, as far as the buffer reaches.
-    std::uint32_t bufferEnd = 0;
     bool compensating = false;
     std::uint32_t compensationFrames = 0;
 };
