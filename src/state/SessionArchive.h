@@ -34,8 +34,8 @@ struct SessionArchiveLoadResult {
 /// thread calls `whileWaiting` every few tens of milliseconds (to show that it is busy, say).
 struct ArchiveWork {
     unsigned threads = availableCores();
-    std::int64_t pieceBytes = std::int64_t{1}
-                              << 21; ///< A save deflates each file in pieces of this size, side by side.
+    /// A save deflates each file in pieces of this size, side by side.
+    std::int64_t pieceBytes = std::int64_t{1} << 21;
     std::function<void()> whileWaiting{};
 };
 
