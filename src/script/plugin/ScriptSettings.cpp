@@ -140,10 +140,18 @@ void fitStartLfo(LoopProps& props, const LoopSpec& shadow, const vorn::LoopSnaps
     props.start_lfo_max = within(std::max(first, second));
 }
 
+/// What is heard, shown and read back of a value is the nearest that its parameter can take.
+template <typename Props>
+void limitToParameters(const auto& targets, Props& props) {
+    for (const auto& target : targets)
+        if (auto& value = props.*target.prop; value && target.parameter)
+            value = limited(*value, *target.parameter);
+}
+
 void write(RuntimeLoopControlState& state, const LoopProps& props) {
     for (const auto& target : kLoopTargets)
         if (const auto& value = props.*target.prop; value && target.parameter)
-            setLoopParameterValue(state.params, *target.parameter, limited(*value, *target.parameter));
+            setLoopParameterValue(state.params, *target.parameter, *value);
     state.volumeSlewSeconds = props.db_slew.value_or(state.volumeSlewSeconds);
     state.panSlewSeconds = props.pan_slew.value_or(state.panSlewSeconds);
 
@@ -187,12 +195,13 @@ ScriptSettings::ScriptSettings(vorn::Gate& engineGate, vorn::ControlMailbox& con
 
 Status ScriptSettings::applyLoopProps(VoiceHandle loop, const LoopProps& props, LoopSpec& shadow) {
     LoopProps wanted = props;
-    if (wanted.db)
-        wanted.db = std::isnan(*wanted.db) ? 0.0 : limited(*wanted.db, ParameterId::Volume);
+    if (wanted.db && std::isnan(*wanted.db))
+        wanted.db = 0.0;
 
     const auto hold = gate.hold();
     LoopProps accepted;
     const Status status = accept(kLoopTargets, wanted, accepted, hold.engine(), loop);
+    limitToParameters(kLoopTargets, accepted);
     // The script's next call may depend on the length, and comes long before the next block.
     if (accepted.seconds)
         hold.engine().setLoopWindowNow(loop, hold.engine().getLoopLayout(loop).value.nextWindow);
@@ -218,10 +227,11 @@ Status ScriptSettings::applyEngineProps(const EngineProps& props, EngineState& s
     const auto hold = gate.hold();
     EngineProps accepted;
     const Status status = accept(kEngineTargets, props, accepted, hold.engine());
+    limitToParameters(kEngineTargets, accepted);
     mailbox.editGlobalControlState([&](vorn::RuntimeGlobalControlState& state) {
         for (const auto& target : kEngineTargets)
             if (const auto& value = accepted.*target.prop; value && target.parameter)
-                globalParameterSpec(*target.parameter).field.set(state.values, limited(*value, *target.parameter));
+                globalParameterSpec(*target.parameter).field.set(state.values, *value);
     });
     mergeInto(shadow, accepted);
     return status;

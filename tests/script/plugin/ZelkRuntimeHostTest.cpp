@@ -38,6 +38,13 @@ protected:
         (*rig)->maybeStartZelkRuntime();
         return (*rig)->zelkRuntimeHost()->activePort();
     }
+
+    /// Runs Lua from a page while the message loop, which its host calls wait for, runs. Returns what it printed.
+    static std::vector<std::string> runFromPage(vorn::test::WebSocketClient& page, const std::string& code) {
+        auto printed = std::async(std::launch::async, [&] { return page.run(code); });
+        EXPECT_TRUE(vorn::test::pumpMessagesUntil([&] { return printed.wait_for(0s) == std::future_status::ready; }));
+        return printed.get();
+    }
 };
 
 TEST_F(Runtime, IsAllowedInAPlugInOnlyOnRequest) {
@@ -128,6 +135,24 @@ TEST_F(Runtime, EditsLoopsWhileTheAudioThreadPlaysThem) {
     script.get();
     EXPECT_EQ(rig->params(rig->loop(1)).volumeDb, -20.0);
     EXPECT_EQ(rig->params(rig->loop(1)).loopLengthSeconds, 2.0);
+}
+
+TEST_F(Runtime, ReadsBackTheValuesThatPlay) {
+    vorn::test::WebSocketClient page(start());
+    EXPECT_THAT(runFromPage(page, R"(
+        o.set(1, { rate = 9, pan = 7, db = 50, pre = -1, rec = 3, rv_send = 2, fade = 100 })
+        local loop = o.get(1)
+        print(loop.rate, loop.pan, loop.db, loop.pre, loop.rec, loop.rv_send, loop.fade)
+        o.set(1, { rate = -9, pan = -7, db = -500 })
+        loop = o.get(1)
+        print(loop.rate, loop.pan, loop.db)
+        o.set{ rv_shimmer = 500, rv_in = -5, wet_db = 40, in_db = -math.huge }
+        local engine = o.get()
+        print(engine.rv_shimmer, engine.rv_in, engine.wet_db, engine.in_db)
+    )"),
+                ElementsAre("4.0\t1.0\t12.0\t0.0\t1.0\t1.0\t10.0", "-4.0\t-1.0\t-160.0", "200.0\t0.0\t24.0\t-inf"));
+    const vorn::ImportLoopParams playing = rig->params(rig->loop(1));
+    EXPECT_EQ(std::tuple(playing.playbackRate, playing.pan, playing.volumeDb), std::tuple(-4.0, -1.0, -160.0));
 }
 
 // A failure here is a hang. The message loop is not pumped until the processor has gone, so a host call blocks.
