@@ -44,12 +44,21 @@ auto JuceRuntimeHostApi::withLoop(int loopId, Body body) {
 auto JuceRuntimeHostApi::createLoop(const zelk::LoopProps& options) -> Result<int> {
     return invokeResultOnMessageThread([&] {
         syncHandleMap();
-        const auto id = adopt(processor.loops().createLoop(), "create_loop_failed");
-        if (!id.ok)
+        if (const Status refused = toHostStatus(zelk::ScriptSettings::checkNewLoop(options)); !refused.ok)
+            return Result<int>::failure(refused.error);
+        const std::optional<vorn::VoiceHandle> handle = processor.loops().createLoop();
+        if (!handle)
+            return Result<int>::failure("create_loop_failed");
+
+        // A call that fails leaves the loops as they were.
+        const auto id = adopt(handle, "create_loop_failed");
+        const Status status = id.ok ? toHostStatus(settings.setUpNewLoop(*handle, options, loops.at(id.value).shadow))
+                                    : Status::failure(id.error);
+        if (status.ok)
             return id;
-        ScriptLoop& loop = loops.at(id.value);
-        const Status status = toHostStatus(settings.setUpNewLoop(loop.handle, options, loop.shadow));
-        return status.ok ? id : Result<int>::failure(status.error);
+        processor.loops().deleteLoop(*handle);
+        syncHandleMap();
+        return Result<int>::failure(status.error);
     });
 }
 

@@ -4,6 +4,7 @@
 #include "processor/control/ControlMailbox.h"
 #include "processor/control/LoopControls.h"
 #include "processor/control/ParameterTable.h"
+#include "processor/loops/NewLoop.h"
 #include "script/ScriptOptions.h"
 
 #include <algorithm>
@@ -112,6 +113,14 @@ double limited(double value, ParameterId id) {
     return clampToRange(value, range);
 }
 
+/// A volume that is not a number is taken for 0 dB; any other such value is refused.
+LoopProps asTaken(const LoopProps& props) {
+    LoopProps taken = props;
+    if (taken.db && std::isnan(*taken.db))
+        taken.db = 0.0;
+    return taken;
+}
+
 /// Makes the engine calls, checks the other values, and copies to `accepted` all that comes before a refusal.
 template <typename Props>
 Status accept(const auto& targets, const Props& props, Props& accepted, Engine& engine, auto... loop) {
@@ -194,10 +203,7 @@ ScriptSettings::ScriptSettings(vorn::Gate& engineGate, vorn::ControlMailbox& con
     : gate(engineGate), mailbox(controlMailbox) {}
 
 Status ScriptSettings::applyLoopProps(VoiceHandle loop, const LoopProps& props, LoopSpec& shadow) {
-    LoopProps wanted = props;
-    if (wanted.db && std::isnan(*wanted.db))
-        wanted.db = 0.0;
-
+    const LoopProps wanted = asTaken(props);
     const auto hold = gate.hold();
     LoopProps accepted;
     const Status status = accept(kLoopTargets, wanted, accepted, hold.engine(), loop);
@@ -235,6 +241,16 @@ Status ScriptSettings::applyEngineProps(const EngineProps& props, EngineState& s
     });
     mergeInto(shadow, accepted);
     return status;
+}
+
+Status ScriptSettings::checkNewLoop(const LoopProps& options) {
+    const LoopProps taken = asTaken(options);
+    for (const auto& target : kLoopTargets)
+        if (const auto& value = taken.*target.prop; value && std::isnan(*value))
+            return StatusCode::InvalidArgument;
+    if (taken.seconds && !(std::round(*taken.seconds * vorn::kEngineSampleRate) <= vorn::kDefaultLoopRoomFrames))
+        return StatusCode::InvalidArgument;
+    return StatusCode::Ok;
 }
 
 Status ScriptSettings::setUpNewLoop(VoiceHandle loop, const LoopProps& options, LoopSpec& shadow) {

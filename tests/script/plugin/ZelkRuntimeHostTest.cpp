@@ -137,6 +137,32 @@ TEST_F(Runtime, EditsLoopsWhileTheAudioThreadPlaysThem) {
     EXPECT_EQ(rig->params(rig->loop(1)).loopLengthSeconds, 2.0);
 }
 
+TEST_F(Runtime, LeavesTheLoopsAsTheyWereWhenACreateFails) {
+    vorn::test::WebSocketClient page(start());
+    const std::pair<const char*, const char*> cases[] = {
+        {"seconds = 75", "invalid_argument"},
+        {"seconds = 200", "invalid_argument"},
+        {"seconds = 1e9", "invalid_argument"},
+        {"seconds = math.huge", "invalid_argument"},
+        {"rate = 0 / 0", "invalid_argument"},
+        {"fade = 0 / 0, db = -6", "invalid_argument"},
+        {"pan = -0.5, rv_send = 0 / 0", "invalid_argument"},
+        {"db = 'loud'", "o.create options must be numeric"},
+        {"pan_lfo_active = 1", "pan_lfo_active must be boolean"},
+    };
+    for (const auto& [options, error] : cases) {
+        const std::string create = std::string("o.create{ ") + options + " }";
+        EXPECT_THAT(runFromPage(page, "for i = 1, 20 do " + create + " end print(#o.list(), " + create + ")"),
+                    ElementsAre(std::string("1\tnil\t") + error))
+            << options;
+        EXPECT_EQ((*rig)->getLoopHandles().size(), 1) << options;
+    }
+
+    EXPECT_THAT(runFromPage(page, "for i = 2, 16 do assert(o.create()) end print(#o.list(), o.create{ seconds = 70 })"),
+                ElementsAre("16\tnil\tcreate_loop_failed"));
+    EXPECT_EQ((*rig)->getLoopHandles().size(), 16);
+}
+
 TEST_F(Runtime, ReadsBackTheValuesThatPlay) {
     vorn::test::WebSocketClient page(start());
     EXPECT_THAT(runFromPage(page, R"(
