@@ -49,7 +49,7 @@ LuaHost::LuaHost(std::unique_ptr<RuntimeHostApi> api, const TimeSource& timeSour
 }
 
 LuaHost::~LuaHost() {
-    closeLua();
+    close();
 }
 
 void LuaHost::setConsoleSink(ConsoleSink sink) {
@@ -99,7 +99,7 @@ void LuaHost::pollSchedulers() {
 
 void LuaHost::reset() {
     // Closing comes first, since the old state's finalisers may still schedule things.
-    closeLua();
+    close();
     clockScheduler.clear();
     metroScheduler.clear();
     initLua();
@@ -133,12 +133,12 @@ void LuaHost::initLua() {
             throw std::runtime_error("failed to create Lua state");
         loadBuiltinLua(state);
     } catch (...) {
-        closeLua();
+        close();
         throw;
     }
 }
 
-void LuaHost::closeLua() {
+void LuaHost::close() {
     if (state)
         lua_close(std::exchange(state, nullptr));
 }

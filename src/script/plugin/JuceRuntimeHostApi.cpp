@@ -21,13 +21,16 @@ RuntimeHostStatus toHostStatus(bool ok, const char* error) {
 
 } // namespace
 
-JuceRuntimeHostApi::JuceRuntimeHostApi(VORNProcessor& owner)
-    : processor(owner), settings(owner.gate(), owner.mailbox()) {}
+JuceRuntimeHostApi::JuceRuntimeHostApi(VORNProcessor& owner, std::shared_ptr<zelk::MessageThreadCalls> calls)
+    : processor(owner), messageThread(std::move(calls)), settings(owner.gate(), owner.mailbox()) {}
 
 template <typename Body>
 auto JuceRuntimeHostApi::invokeResultOnMessageThread(Body body) const {
     auto result = std::invoke_result_t<Body>::failure("engine_unavailable");
-    zelk::invokeOnMessageThread([this] { return processor.isShuttingDown(); }, [&] { result = body(); });
+    messageThread->invoke([&] {
+        if (!processor.isShuttingDown())
+            result = body();
+    });
     return result;
 }
 

@@ -6,10 +6,13 @@
 #include "support/MessageLoop.h"
 #include "support/ProcessorRig.h"
 #include "support/ScopedEnvironmentVariable.h"
+#include "support/TemporaryDirectory.h"
+#include "support/WaitUntil.h"
 #include "support/web/WebSocketClient.h"
 
 #include <gmock/gmock.h>
 
+#include <fstream>
 #include <future>
 #include <thread>
 
@@ -201,13 +204,47 @@ TEST_F(Runtime, LetsTheProcessorGoWhateverAScriptIsDoing) {
     }
 }
 
-TEST(MessageThreadCall, NeverRunsAfterItsCallerHasGivenUp) {
-    std::atomic<int> checks = 0;
-    bool ran = false;
-    std::async(std::launch::async, [&] {
-        invokeOnMessageThread([&] { return ++checks == 3; }, [&] { ran = true; });
-    }).get();
+// Lua cannot interrupt a script's hook function, a finaliser or one long call of a library function. The first two
+// go on calling the host once the processor has gone, and then end by themselves; the sanitizers see what they touch.
+TEST_F(Runtime, LetsTheProcessorGoPastAScriptThatLuaCannotStop) {
+    const vorn::test::TemporaryDirectory folder;
+    const std::string go = (folder / "go").string(), closed = (folder / "closed").string();
+    const std::string pester = "repeat o.list() o.set(1, { db = -1 }) o.get() until io.open([[" + go + "]])";
+    const std::pair<std::string, bool> runaways[] = {
+        {"debug.sethook(function() " + pester + " end, '', 1)", true},
+        {"setmetatable({}, { __gc = function() " + pester + " end }) collectgarbage()", true},
+        {"string.rep('a', 1e6):find('.-.-.-b')", false},
+    };
+    for (const auto& [runaway, endsByItself] : runaways) {
+        SCOPED_TRACE(runaway);
+        rig = makeRig();
+        vorn::test::WebSocketClient page(start());
+        page.startRun("parting = setmetatable({}, { __gc = function() o.list() io.open([[" + closed +
+                      "]], 'w'):close() end }) print('busy') " + runaway);
+        while (page.receive().value("text", "") != "busy") {
+        }
+        rig.reset();
+        EXPECT_TRUE(log.contains("processor dtor complete"));
+        EXPECT_TRUE(log.contains("[zelk] a script that could not be stopped runs on"));
+        log.clear();
+
+        std::ofstream(go).close();
+        if (endsByItself) {
+            EXPECT_TRUE(vorn::test::waitUntil([&] { return std::filesystem::remove(closed); }));
+        }
+        std::filesystem::remove(go);
+    }
+}
+
+TEST(MessageThreadCalls, AreLetGoAndNeverRunOnceClosed) {
+    MessageThreadCalls calls;
+    std::atomic<bool> ran = false;
+    auto waiting = std::async(std::launch::async, [&] { calls.invoke([&] { ran = true; }); });
+    ASSERT_EQ(waiting.wait_for(50ms), std::future_status::timeout) << "it waits for the message loop";
+    calls.close();
+    waiting.get();
     vorn::test::pumpMessages();
+    calls.invoke([&] { ran = true; });
     EXPECT_FALSE(ran);
 }
 
