@@ -1,16 +1,11 @@
-#include "support/MessageLoop.h"
 #include "support/ScopedEnvironmentVariable.h"
 #include "support/TestHost.h"
-#include "support/web/WebSocketClient.h"
+#include "support/web/RunPumpingMessages.h"
 
 #include <gmock/gmock.h>
 
-#include <future>
-
 namespace vorn::test {
 namespace {
-
-using namespace std::chrono_literals;
 
 int freePort() {
     juce::StreamingSocket socket;
@@ -29,13 +24,6 @@ int serveScripts(TestHost& host) {
     return port;
 }
 
-/// Runs Lua while the message loop, which its host calls wait for, runs. Returns what it printed.
-std::vector<std::string> runFromPage(WebSocketClient& page, const std::string& code) {
-    auto printed = std::async(std::launch::async, [&] { return page.run(code); });
-    EXPECT_TRUE(pumpMessagesUntil([&] { return printed.wait_for(0s) == std::future_status::ready; }));
-    return printed.get();
-}
-
 // A failure here is a hang, or a crash when the host unloads the code that the script still runs.
 TEST(PlugIn, ClosesPastAScriptThatLuaCannotInterruptAndKeepsWhatTheHostSaved) {
     const char* runaways[] = {
@@ -49,7 +37,7 @@ TEST(PlugIn, ClosesPastAScriptThatLuaCannotInterruptAndKeepsWhatTheHostSaved) {
         {
             TestHost host;
             WebSocketClient page(serveScripts(host));
-            runFromPage(page, "o.create{ seconds = 1 }");
+            runPumpingMessages(page, "o.create{ seconds = 1 }");
             page.startRun(runaway);
             while (page.receive().value("text", "") != "busy") {
             }
@@ -59,7 +47,7 @@ TEST(PlugIn, ClosesPastAScriptThatLuaCannotInterruptAndKeepsWhatTheHostSaved) {
         TestHost reopened;
         reopened.restoreState(project);
         WebSocketClient page(serveScripts(reopened));
-        EXPECT_THAT(runFromPage(page, "print(#o.list())"), testing::ElementsAre("2"));
+        EXPECT_THAT(runPumpingMessages(page, "print(#o.list())"), testing::ElementsAre("2"));
     }
 }
 

@@ -8,7 +8,7 @@
 #include "support/ScopedEnvironmentVariable.h"
 #include "support/TemporaryDirectory.h"
 #include "support/WaitUntil.h"
-#include "support/web/WebSocketClient.h"
+#include "support/web/RunPumpingMessages.h"
 
 #include <gmock/gmock.h>
 
@@ -22,6 +22,7 @@ namespace {
 using namespace std::chrono_literals;
 using testing::ElementsAre;
 using vorn::test::ProcessorRig;
+using vorn::test::runPumpingMessages;
 using Variable = vorn::test::ScopedEnvironmentVariable;
 using Wrapper = juce::AudioProcessor::WrapperType;
 
@@ -40,13 +41,6 @@ protected:
     int start() {
         (*rig)->maybeStartZelkRuntime();
         return (*rig)->zelkRuntimeHost()->activePort();
-    }
-
-    /// Runs Lua from a page while the message loop, which its host calls wait for, runs. Returns what it printed.
-    static std::vector<std::string> runFromPage(vorn::test::WebSocketClient& page, const std::string& code) {
-        auto printed = std::async(std::launch::async, [&] { return page.run(code); });
-        EXPECT_TRUE(vorn::test::pumpMessagesUntil([&] { return printed.wait_for(0s) == std::future_status::ready; }));
-        return printed.get();
     }
 };
 
@@ -155,20 +149,21 @@ TEST_F(Runtime, LeavesTheLoopsAsTheyWereWhenACreateFails) {
     };
     for (const auto& [options, error] : cases) {
         const std::string create = std::string("o.create{ ") + options + " }";
-        EXPECT_THAT(runFromPage(page, "for i = 1, 20 do " + create + " end print(#o.list(), " + create + ")"),
+        EXPECT_THAT(runPumpingMessages(page, "for i = 1, 20 do " + create + " end print(#o.list(), " + create + ")"),
                     ElementsAre(std::string("1\tnil\t") + error))
             << options;
         EXPECT_EQ((*rig)->getLoopHandles().size(), 1) << options;
     }
 
-    EXPECT_THAT(runFromPage(page, "for i = 2, 16 do assert(o.create()) end print(#o.list(), o.create{ seconds = 70 })"),
-                ElementsAre("16\tnil\tcreate_loop_failed"));
+    EXPECT_THAT(
+        runPumpingMessages(page, "for i = 2, 16 do assert(o.create()) end print(#o.list(), o.create{ seconds = 70 })"),
+        ElementsAre("16\tnil\tcreate_loop_failed"));
     EXPECT_EQ((*rig)->getLoopHandles().size(), 16);
 }
 
 TEST_F(Runtime, ReadsBackTheValuesThatPlay) {
     vorn::test::WebSocketClient page(start());
-    EXPECT_THAT(runFromPage(page, R"(
+    EXPECT_THAT(runPumpingMessages(page, R"(
         o.set(1, { rate = 9, pan = 7, db = 50, pre = -1, rec = 3, rv_send = 2, fade = 100 })
         local loop = o.get(1)
         print(loop.rate, loop.pan, loop.db, loop.pre, loop.rec, loop.rv_send, loop.fade)
