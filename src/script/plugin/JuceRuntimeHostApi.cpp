@@ -2,7 +2,7 @@
 
 #include "processor/VORNProcessor.h"
 #include "script/LoopPosition.h"
-#include "script/plugin/MessageThreadCall.h"
+#include "script/plugin/MessageThreadCalls.h"
 
 #include <type_traits>
 

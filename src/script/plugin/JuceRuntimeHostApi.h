@@ -2,7 +2,7 @@
 
 #include "engine/VoiceHandle.h"
 #include "script/RuntimeHostApi.h"
-#include "script/plugin/MessageThreadCall.h"
+#include "script/plugin/MessageThreadCalls.h"
 #include "script/plugin/ScriptSettings.h"
 
 #include <map>

@@ -1,7 +1,7 @@
 #include "script/plugin/ZelkRuntimeHost.h"
 
 #include "script/plugin/JuceRuntimeHostApi.h"
-#include "script/plugin/MessageThreadCall.h"
+#include "script/plugin/MessageThreadCalls.h"
 #include "script/plugin/RuntimeConfig.h"
 #include "server/RuntimeServer.h"
 

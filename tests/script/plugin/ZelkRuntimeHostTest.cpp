@@ -1,6 +1,6 @@
 #include "script/plugin/ZelkRuntimeHost.h"
 
-#include "script/plugin/MessageThreadCall.h"
+#include "script/plugin/MessageThreadCalls.h"
 #include "script/plugin/RuntimeConfig.h"
 #include "support/LogCapture.h"
 #include "support/MessageLoop.h"

@@ -1,4 +1,4 @@
-#include "script/plugin/MessageThreadCall.h"
+#include "script/plugin/MessageThreadCalls.h"
 
 #include <juce_events/juce_events.h>
 
