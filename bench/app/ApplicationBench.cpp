@@ -3,6 +3,9 @@
 #include "support/SixteenLoops.h"
 #include "support/StandaloneApplication.h"
 #include "support/WaitUntil.h"
+#include "support/web/WebSocketClient.h"
+
+#include <csignal>
 
 namespace vorn::bench {
 namespace {
@@ -41,6 +44,32 @@ void applicationRestart(benchmark::State& state) {
     report("Application: quitting, until its window has gone", median(closes), "s", atMost(0.5));
 }
 BENCHMARK(applicationRestart)->Iterations(3);
+
+/// From the signal until the performance is on the disk, while a script spins where Lua cannot interrupt it.
+void applicationQuitUnderAScriptThatLuaCannotInterrupt(benchmark::State& state) {
+    const juce::ScopedJuceInitialiser_GUI juce;
+    if (const juce::Result saved = leaveSixteenLoops(); saved.failed())
+        return state.SkipWithError(saved.getErrorMessage().toRawUTF8());
+
+    std::vector<double> quits;
+    for (auto _ : state) {
+        StandaloneApplication application;
+        test::WebSocketClient page(StandaloneApplication::kScriptPort);
+        page.startRun("debug.sethook(function() print('busy') while true do end end, '', 1)");
+        while (page.receive().value("text", "") != "busy") {
+        }
+        bool saved = false;
+        quits.push_back(secondsOf([&] {
+            application.sendSignal(SIGTERM);
+            saved = application.waitForExit() == 0;
+        }));
+        if (!saved)
+            return state.SkipWithError(application.log().c_str());
+    }
+    report("Application: quitting under a hook function that never returns, until saved", median(quits), "s",
+           atMost(2.0));
+}
+BENCHMARK(applicationQuitUnderAScriptThatLuaCannotInterrupt)->Iterations(3);
 
 } // namespace
 } // namespace vorn::bench

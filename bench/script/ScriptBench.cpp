@@ -87,16 +87,28 @@ void wakeOnTheBeat(benchmark::State& state) {
 }
 BENCHMARK(wakeOnTheBeat)->Iterations(1);
 
+/// How long the plug-in takes to go while a script, which has printed two numbers, runs away.
+void reportShutdownUnder(const char* runaway, const char* figure, double targetMs) {
+    auto session = std::make_unique<LiveSession>();
+    session->measure(runaway);
+    const double startMs = juce::Time::getMillisecondCounterHiRes();
+    session.reset();
+    report(figure, juce::Time::getMillisecondCounterHiRes() - startMs, "ms", atMost(targetMs));
+}
+
 void shutDownARunawayScript(benchmark::State& state) {
-    for (auto _ : state) {
-        auto session = std::make_unique<LiveSession>();
-        session->measure("print(0, 0) while true do pcall(function() while true do end end) end");
-        const double startMs = juce::Time::getMillisecondCounterHiRes();
-        session.reset();
-        report("Scripts: shutdown under a runaway script", juce::Time::getMillisecondCounterHiRes() - startMs, "ms",
-               atMost(1000.0));
-    }
+    for (auto _ : state)
+        reportShutdownUnder("print(0, 0) while true do pcall(function() while true do end end) end",
+                            "Scripts: shutdown under a runaway script", 1000.0);
 }
 BENCHMARK(shutDownARunawayScript)->Iterations(1);
+
+// Lua cannot interrupt it, so the plug-in leaves it behind.
+void shutDownPastAScriptThatLuaCannotInterrupt(benchmark::State& state) {
+    for (auto _ : state)
+        reportShutdownUnder("debug.sethook(function() print(0, 0) while true do end end, '', 1)",
+                            "Scripts: shutdown under a hook function that never returns", 2000.0);
+}
+BENCHMARK(shutDownPastAScriptThatLuaCannotInterrupt)->Iterations(1);
 
 } // namespace

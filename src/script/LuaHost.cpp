@@ -28,6 +28,18 @@ void notify(const Sink& sink, const Texts&... texts) {
     }
 }
 
+/// The message handler of a run, which sees the frames that failed before the error unwinds them. It keeps the
+/// traceback in the string of its upvalue and passes the error on as it is.
+int keepTraceback(lua_State* lua) {
+    auto& traceback = *static_cast<std::string*>(lua_touserdata(lua, lua_upvalueindex(1)));
+    luaL_traceback(lua, lua, nullptr, 1);
+    const std::string frames = toText(lua, -1);
+    lua_pop(lua, 1);
+    lua_pushvalue(lua, 1);
+    traceback = popErrorText(lua) + "\n" + frames;
+    return 1;
+}
+
 } // namespace
 
 LuaHost::LuaHost(std::unique_ptr<RuntimeHostApi> api, const TimeSource& timeSource)
@@ -37,7 +49,7 @@ LuaHost::LuaHost(std::unique_ptr<RuntimeHostApi> api, const TimeSource& timeSour
 }
 
 LuaHost::~LuaHost() {
-    closeLua();
+    close();
 }
 
 void LuaHost::setConsoleSink(ConsoleSink sink) {
@@ -53,13 +65,18 @@ RunResult LuaHost::runString(const std::string& code, const std::string& chunkNa
         return {false, interrupted ? kInterruptedError : kNoStateError, {}};
     if (luaL_loadbufferx(state, code.data(), code.size(), chunkName.c_str(), nullptr) != LUA_OK)
         return {false, popErrorText(state), {}};
-    if (lua_pcall(state, 0, 0, 0) == LUA_OK)
-        return {true, {}, {}};
 
-    std::string error = popErrorText(state);
-    if (interrupted)
-        error = kInterruptedError;
-    return {false, error, error + "\nstack traceback:"};
+    RunResult result;
+    lua_pushlightuserdata(state, &result.traceback);
+    lua_pushcclosure(state, keepTraceback, 1);
+    lua_insert(state, -2);
+    result.ok = lua_pcall(state, 0, 0, -2) == LUA_OK;
+    if (!result.ok)
+        result.error = popErrorText(state);
+    lua_pop(state, 1);
+    if (interrupted && !result.ok)
+        return {false, kInterruptedError, {}};
+    return result;
 }
 
 std::vector<CompletionItem> LuaHost::complete(const CompletionRequest& request) {
@@ -82,7 +99,7 @@ void LuaHost::pollSchedulers() {
 
 void LuaHost::reset() {
     // Closing comes first, since the old state's finalisers may still schedule things.
-    closeLua();
+    close();
     clockScheduler.clear();
     metroScheduler.clear();
     initLua();
@@ -116,12 +133,12 @@ void LuaHost::initLua() {
             throw std::runtime_error("failed to create Lua state");
         loadBuiltinLua(state);
     } catch (...) {
-        closeLua();
+        close();
         throw;
     }
 }
 
-void LuaHost::closeLua() {
+void LuaHost::close() {
     if (state)
         lua_close(std::exchange(state, nullptr));
 }

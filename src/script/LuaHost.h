@@ -54,6 +54,9 @@ public:
 
     /// Ends the running script, whatever errors it catches, and refuses to run any more. Any thread; for shutdown.
     void interrupt();
+    /// Closes the Lua state, whose finalisers run now, while the sinks and the host interface are still there. Scripts
+    /// fail from then on.
+    void close();
     /// Any thread.
     bool isInterrupted() const { return interrupted; }
 
@@ -68,7 +71,6 @@ public:
 
 private:
     void initLua();
-    void closeLua();
     void registerBindings();
     bool canRun() const;
     void emitError(const std::string& message) const;

@@ -161,8 +161,4 @@ void Endpoint::broadcast(std::string text) {
     impl->broadcast(std::move(text));
 }
 
-void Endpoint::stop() {
-    impl->stop();
-}
-
 } // namespace zelk

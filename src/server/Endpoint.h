@@ -37,7 +37,7 @@ public:
     /// Listens and starts the thread, or throws RuntimeStartError. Port 0 takes any free port.
     Endpoint(int port, Handlers handlers);
 
-    /// Stops, and closes every socket.
+    /// Stops listening, says goodbye to every connection, joins the thread and closes every socket.
     ~Endpoint();
 
     int port() const;
@@ -47,9 +47,6 @@ public:
 
     /// Queues a text frame for every connection, except one that has megabytes still to read. Any thread; never waits.
     void broadcast(std::string text);
-
-    /// Stops listening, says goodbye to every connection and joins the thread. Later frames go nowhere.
-    void stop();
 
 private:
     class Impl;

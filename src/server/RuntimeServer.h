@@ -30,16 +30,19 @@ public:
     /// std::runtime_error for a host other than "127.0.0.1" and "localhost". Does nothing while running.
     void start(const std::string& host, int port);
 
-    /// Ends every connection, interrupts a running script, drops what is queued and joins both threads.
-    /// A host interface that waits for the calling thread must have been told to give up first.
-    void stop();
+    /// Ends every connection, interrupts a running script, drops what is queued and closes the Lua state. A host
+    /// interface that waits for the calling thread must have been told to give up first.
+    ///
+    /// Returns false when the script did not end in time, because Lua could not interrupt it: its thread then runs on
+    /// by itself, with the Lua state and the host interface, and frees them when it ends. Nothing is sent any more.
+    bool stop();
 
     /// The port that it listens on, or 0 while it is not running.
     int port() const;
 
 private:
     class Impl;
-    std::unique_ptr<Impl> impl;
+    std::shared_ptr<Impl> impl;
 };
 
 } // namespace zelk

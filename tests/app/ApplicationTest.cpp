@@ -177,27 +177,39 @@ TEST(Application, KeepsItsLoopsOnEveryWayOutEvenWithoutASoundCard) {
     EXPECT_EQ(application.quit(), 0) << application.log();
 }
 
-// A failure here is a hang, which `waitForExit` reports.
-TEST(Application, QuitsWhileAScriptThatRemovedEveryHookRunsAway) {
+// A failure here is a hang, which `waitForExit` reports. Lua can interrupt the first script, and not the others: a hook
+// function, a finaliser and one long call of a library function, which the application leaves running as it quits.
+TEST(Application, KeepsItsLoopsAndQuitsWhateverAScriptIsDoing) {
+    const char* runaways[] = {
+        "print('busy') debug.sethook() while true do end",
+        "debug.sethook(function() print('busy') while true do end end, '', 1)",
+        "setmetatable({}, { __gc = function() print('busy') while true do end end }) collectgarbage()",
+        "print('busy') string.rep('a', 1e6):find('.-.-.-b')",
+    };
     // The key that `closeWindow` presses once the window has the keyboard.
     const std::function<void(StandaloneApplication&)> waysOut[] = {
         [](StandaloneApplication& application) { application.press("alt+F4"); },
         [](StandaloneApplication& application) { application.sendSignal(SIGTERM); },
     };
-    for (const auto& wayOut : waysOut) {
-        StandaloneApplication application;
-        application.evaluate("o.create{ seconds = 1 }");
-        // Giving the window the keyboard asks the script server, which the script is about to keep busy.
-        application.focus();
-        WebSocketClient page(StandaloneApplication::kScriptPort);
-        page.startRun("print('busy') debug.sethook() while true do end");
-        while (page.receive().value("text", "") != "busy") {
+    int loops = 1;
+    for (const char* runaway : runaways) {
+        for (const auto& wayOut : waysOut) {
+            SCOPED_TRACE(runaway);
+            StandaloneApplication application;
+            EXPECT_EQ(application.number("#o.list()"), loops++);
+            application.evaluate("o.create{ seconds = 1 }");
+            // Giving the window the keyboard asks the script server, which the script is about to keep busy.
+            application.focus();
+            WebSocketClient page(StandaloneApplication::kScriptPort);
+            page.startRun(runaway);
+            while (page.receive().value("text", "") != "busy") {
+            }
+            wayOut(application);
+            EXPECT_EQ(application.waitForExit(), 0) << application.log();
         }
-        wayOut(application);
-        EXPECT_EQ(application.waitForExit(), 0) << application.log();
     }
     StandaloneApplication application;
-    EXPECT_EQ(application.number("#o.list()"), 3) << "the loop that each made was kept";
+    EXPECT_EQ(application.number("#o.list()"), loops) << "the loop that each made was kept";
 }
 
 TEST(Application, StaysOpenWhenThePerformanceCannotBeSaved) {

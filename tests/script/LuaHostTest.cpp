@@ -37,10 +37,17 @@ TEST(LuaHost, GivesATracebackOnlyForAnErrorAtRunTime) {
     EXPECT_THAT(syntax.error, StartsWith("[string \"verse\"]:1:"));
     EXPECT_EQ(syntax.traceback, "");
 
-    const auto failure = host.runString("error('boom')", "verse");
+    const auto failure = host.runString("local function inner() error('boom') end\n"
+                                        "function outer() inner() end\n"
+                                        "outer()",
+                                        "verse");
     EXPECT_FALSE(failure.ok);
     EXPECT_EQ(failure.error, "[string \"verse\"]:1: boom");
-    EXPECT_EQ(failure.traceback, failure.error + "\nstack traceback:");
+    EXPECT_EQ(failure.traceback, failure.error + "\nstack traceback:\n"
+                                                 "\t[C]: in global 'error'\n"
+                                                 "\t[string \"verse\"]:1: in upvalue 'inner'\n"
+                                                 "\t[string \"verse\"]:2: in global 'outer'\n"
+                                                 "\t[string \"verse\"]:3: in main chunk");
 }
 
 TEST(LuaHost, DescribesAnyErrorValue) {

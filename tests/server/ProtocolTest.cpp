@@ -60,10 +60,11 @@ TEST_F(Protocol, AnswersEachCommandExactlyAndInOrder) {
         {R"({"type":"run_segment","requestId":"r","code":"return 1"})", {kRunning, kResult, kIdle}},
         {R"({"type":"reset_vm","requestId":"r"})",
          {R"({"requestId":"r","state":"resetting","type":"status"})", kResult, kIdle}},
-        {R"x({"type":"run_file","requestId":"r","code":"error('no')","filename":""})x",
+        {R"x({"type":"run_file","requestId":"r","code":"local function f()\n error('no') end\nf()","filename":""})x",
          {kRunning,
-          R"({"message":"[string \"run_file\"]:1: no","ok":false,"requestId":"r",)"
-          R"("traceback":"[string \"run_file\"]:1: no\nstack traceback:","type":"error"})",
+          R"({"message":"[string \"run_file\"]:2: no","ok":false,"requestId":"r",)"
+          R"("traceback":"[string \"run_file\"]:2: no\nstack traceback:\n\t[C]: in global 'error'\n)"
+          R"(\t[string \"run_file\"]:2: in local 'f'\n\t[string \"run_file\"]:3: in main chunk","type":"error"})",
           kIdle}},
         {R"({"type":"run_segment","requestId":"","code":"(","filename":"=song"})",
          {R"({"requestId":"","state":"running","type":"status"})",

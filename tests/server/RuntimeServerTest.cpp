@@ -2,11 +2,13 @@
 
 #include "server/RunningServer.h"
 #include "support/TemporaryDirectory.h"
+#include "support/WaitUntil.h"
 #include "support/web/WebSocketClient.h"
 
 #include <gmock/gmock.h>
 
 #include <fstream>
+#include <optional>
 
 namespace vorn::test {
 namespace {
@@ -73,14 +75,18 @@ TEST(RuntimeServer, HandlesWhatArrivesDuringALongRunAfterwardsAndInOrder) {
 }
 
 TEST(RuntimeServer, StopsWhileAScriptRunsAwayAndDropsWhatIsQueued) {
-    const char* runaways[] = {
-        "print('off') while true do end",
-        "while true do print('off') end",
-        "print('off') while true do pcall(function() while true do end end) end",
-        "clock.run(function() clock.sleep(0) print('off') while true do end end)",
-        "print('off') debug.sethook() while true do end",
+    // Lua cannot interrupt the last three: those the server leaves to run.
+    const std::pair<const char*, bool> runaways[] = {
+        {"print('off') while true do end", true},
+        {"while true do print('off') end", true},
+        {"print('off') while true do pcall(function() while true do end end) end", true},
+        {"clock.run(function() clock.sleep(0) print('off') while true do end end)", true},
+        {"print('off') debug.sethook() while true do end", true},
+        {"debug.sethook(function() print('off') while true do end end, '', 1)", false},
+        {"setmetatable({}, { __gc = function() print('off') while true do end end }) collectgarbage()", false},
+        {"print('off') string.rep('a', 1e6):find('.-.-.-b')", false},
     };
-    for (const char* runaway : runaways) {
+    for (const auto& [runaway, ends] : runaways) {
         SCOPED_TRACE(runaway);
         const TemporaryDirectory folder;
         RunningServer server;
@@ -92,14 +98,31 @@ TEST(RuntimeServer, StopsWhileAScriptRunsAwayAndDropsWhatIsQueued) {
         while (client.receive().value("text", "") != "off") {
         }
         client.startRun("io.open([[" + (folder / "ran").string() + "]], 'w')");
-        server.stop();
-        server.stop();
+        EXPECT_EQ(server.stop(), ends);
+        EXPECT_TRUE(server.stop());
 
         EXPECT_NO_THROW(client.socket().readToEnd());
         EXPECT_NO_THROW(handshakeUnderWay.readToEnd());
         EXPECT_FALSE(std::filesystem::exists(folder / "ran"));
         EXPECT_NO_THROW(RunningServer{port}) << "the port is free again";
     }
+}
+
+TEST(RuntimeServer, LeavesAScriptThatItCannotStopToEndAndCloseItsStateByItself) {
+    const TemporaryDirectory folder;
+    const std::string go = (folder / "go").string(), closed = (folder / "closed").string();
+    std::optional<RunningServer> server(std::in_place);
+    WebSocketClient client(server->port());
+    client.startRun("kept = setmetatable({}, { __gc = function() io.open([[" + closed + "]], 'w'):close() end }) " +
+                    "debug.sethook(function() print('off') repeat o.list() until io.open([[" + go + "]]) end, '', 1)");
+    while (client.receive().value("text", "") != "off") {
+    }
+    EXPECT_FALSE(server->stop());
+    server.reset();
+    EXPECT_FALSE(std::filesystem::exists(closed));
+
+    std::ofstream(go).close();
+    EXPECT_TRUE(waitUntil([&] { return std::filesystem::exists(closed); }));
 }
 
 TEST(RuntimeServer, LetsFinalisersPrintAsTheLuaStateCloses) {

@@ -14,6 +14,9 @@ namespace vorn {
 inline constexpr double kLoopPaddingSeconds = 10.0;
 inline constexpr auto kDefaultLoopBufferFrames =
     static_cast<std::uint32_t>((kDefaultLoopLengthSeconds + 2.0 * kLoopPaddingSeconds) * kEngineSampleRate);
+/// The longest window that a default loop can take where its window starts.
+inline constexpr auto kDefaultLoopRoomFrames =
+    kDefaultLoopBufferFrames - static_cast<std::uint32_t>(kLoopPaddingSeconds * kEngineSampleRate);
 
 /// A loop to be made, with all the slow work already done.
 struct NewLoop {

@@ -2,7 +2,7 @@
 
 #include "processor/VORNProcessor.h"
 #include "script/LoopPosition.h"
-#include "script/plugin/MessageThreadCall.h"
+#include "script/plugin/MessageThreadCalls.h"
 
 #include <type_traits>
 
@@ -21,13 +21,16 @@ RuntimeHostStatus toHostStatus(bool ok, const char* error) {
 
 } // namespace
 
-JuceRuntimeHostApi::JuceRuntimeHostApi(VORNProcessor& owner)
-    : processor(owner), settings(owner.gate(), owner.mailbox()) {}
+JuceRuntimeHostApi::JuceRuntimeHostApi(VORNProcessor& owner, std::shared_ptr<zelk::MessageThreadCalls> calls)
+    : processor(owner), messageThread(std::move(calls)), settings(owner.gate(), owner.mailbox()) {}
 
 template <typename Body>
 auto JuceRuntimeHostApi::invokeResultOnMessageThread(Body body) const {
     auto result = std::invoke_result_t<Body>::failure("engine_unavailable");
-    zelk::invokeOnMessageThread([this] { return processor.isShuttingDown(); }, [&] { result = body(); });
+    messageThread->invoke([&] {
+        if (!processor.isShuttingDown())
+            result = body();
+    });
     return result;
 }
 
@@ -44,12 +47,21 @@ auto JuceRuntimeHostApi::withLoop(int loopId, Body body) {
 auto JuceRuntimeHostApi::createLoop(const zelk::LoopProps& options) -> Result<int> {
     return invokeResultOnMessageThread([&] {
         syncHandleMap();
-        const auto id = adopt(processor.loops().createLoop(), "create_loop_failed");
-        if (!id.ok)
+        if (const Status refused = toHostStatus(zelk::ScriptSettings::checkNewLoop(options)); !refused.ok)
+            return Result<int>::failure(refused.error);
+        const std::optional<vorn::VoiceHandle> handle = processor.loops().createLoop();
+        if (!handle)
+            return Result<int>::failure("create_loop_failed");
+
+        // A call that fails leaves the loops as they were.
+        const auto id = adopt(handle, "create_loop_failed");
+        const Status status = id.ok ? toHostStatus(settings.setUpNewLoop(*handle, options, loops.at(id.value).shadow))
+                                    : Status::failure(id.error);
+        if (status.ok)
             return id;
-        ScriptLoop& loop = loops.at(id.value);
-        const Status status = toHostStatus(settings.setUpNewLoop(loop.handle, options, loop.shadow));
-        return status.ok ? id : Result<int>::failure(status.error);
+        processor.loops().deleteLoop(*handle);
+        syncHandleMap();
+        return Result<int>::failure(status.error);
     });
 }
 

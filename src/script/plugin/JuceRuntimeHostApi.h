@@ -2,21 +2,26 @@
 
 #include "engine/VoiceHandle.h"
 #include "script/RuntimeHostApi.h"
+#include "script/plugin/MessageThreadCalls.h"
 #include "script/plugin/ScriptSettings.h"
 
 #include <map>
+#include <memory>
 
 class VORNProcessor;
 
 /// Lets scripts act on the plug-in's loops. Every call is carried out on the message thread while its caller waits,
-/// and fails with "engine_unavailable" once the processor is shutting down.
+/// and fails with "engine_unavailable" once the processor is shutting down or `calls` is closed.
 class JuceRuntimeHostApi final : public zelk::RuntimeHostApi {
 public:
     using Status = zelk::RuntimeHostStatus;
     template <typename T>
     using Result = zelk::RuntimeHostResult<T>;
 
-    explicit JuceRuntimeHostApi(VORNProcessor& owner);
+    /// The processor is reached only through `calls`, so that it may go once they are closed, while a script that
+    /// cannot be stopped still holds this.
+    explicit JuceRuntimeHostApi(VORNProcessor& owner, std::shared_ptr<zelk::MessageThreadCalls> calls =
+                                                          std::make_shared<zelk::MessageThreadCalls>());
 
     Result<int> createLoop(const zelk::LoopProps& options) override;
     Result<int> duplicateLoop(int loopId) override;
@@ -55,6 +60,7 @@ private:
     Result<int> adopt(std::optional<vorn::VoiceHandle> newLoop, const char* errorWithoutOne);
 
     VORNProcessor& processor;
+    const std::shared_ptr<zelk::MessageThreadCalls> messageThread;
     zelk::ScriptSettings settings;
     int nextLoopId = 1;
     std::map<int, ScriptLoop> loops;

@@ -4,6 +4,7 @@
 #include "processor/control/ControlMailbox.h"
 #include "processor/control/LoopControls.h"
 #include "processor/control/ParameterTable.h"
+#include "processor/loops/NewLoop.h"
 #include "script/ScriptOptions.h"
 
 #include <algorithm>
@@ -112,6 +113,14 @@ double limited(double value, ParameterId id) {
     return clampToRange(value, range);
 }
 
+/// A volume that is not a number is taken for 0 dB; any other such value is refused.
+LoopProps asTaken(const LoopProps& props) {
+    LoopProps taken = props;
+    if (taken.db && std::isnan(*taken.db))
+        taken.db = 0.0;
+    return taken;
+}
+
 /// Makes the engine calls, checks the other values, and copies to `accepted` all that comes before a refusal.
 template <typename Props>
 Status accept(const auto& targets, const Props& props, Props& accepted, Engine& engine, auto... loop) {
@@ -140,10 +149,18 @@ void fitStartLfo(LoopProps& props, const LoopSpec& shadow, const vorn::LoopSnaps
     props.start_lfo_max = within(std::max(first, second));
 }
 
+/// What is heard, shown and read back of a value is the nearest that its parameter can take.
+template <typename Props>
+void limitToParameters(const auto& targets, Props& props) {
+    for (const auto& target : targets)
+        if (auto& value = props.*target.prop; value && target.parameter)
+            value = limited(*value, *target.parameter);
+}
+
 void write(RuntimeLoopControlState& state, const LoopProps& props) {
     for (const auto& target : kLoopTargets)
         if (const auto& value = props.*target.prop; value && target.parameter)
-            setLoopParameterValue(state.params, *target.parameter, limited(*value, *target.parameter));
+            setLoopParameterValue(state.params, *target.parameter, *value);
     state.volumeSlewSeconds = props.db_slew.value_or(state.volumeSlewSeconds);
     state.panSlewSeconds = props.pan_slew.value_or(state.panSlewSeconds);
 
@@ -186,13 +203,11 @@ ScriptSettings::ScriptSettings(vorn::Gate& engineGate, vorn::ControlMailbox& con
     : gate(engineGate), mailbox(controlMailbox) {}
 
 Status ScriptSettings::applyLoopProps(VoiceHandle loop, const LoopProps& props, LoopSpec& shadow) {
-    LoopProps wanted = props;
-    if (wanted.db)
-        wanted.db = std::isnan(*wanted.db) ? 0.0 : limited(*wanted.db, ParameterId::Volume);
-
+    const LoopProps wanted = asTaken(props);
     const auto hold = gate.hold();
     LoopProps accepted;
     const Status status = accept(kLoopTargets, wanted, accepted, hold.engine(), loop);
+    limitToParameters(kLoopTargets, accepted);
     // The script's next call may depend on the length, and comes long before the next block.
     if (accepted.seconds)
         hold.engine().setLoopWindowNow(loop, hold.engine().getLoopLayout(loop).value.nextWindow);
@@ -218,13 +233,24 @@ Status ScriptSettings::applyEngineProps(const EngineProps& props, EngineState& s
     const auto hold = gate.hold();
     EngineProps accepted;
     const Status status = accept(kEngineTargets, props, accepted, hold.engine());
+    limitToParameters(kEngineTargets, accepted);
     mailbox.editGlobalControlState([&](vorn::RuntimeGlobalControlState& state) {
         for (const auto& target : kEngineTargets)
             if (const auto& value = accepted.*target.prop; value && target.parameter)
-                globalParameterSpec(*target.parameter).field.set(state.values, limited(*value, *target.parameter));
+                globalParameterSpec(*target.parameter).field.set(state.values, *value);
     });
     mergeInto(shadow, accepted);
     return status;
+}
+
+Status ScriptSettings::checkNewLoop(const LoopProps& options) {
+    const LoopProps taken = asTaken(options);
+    for (const auto& target : kLoopTargets)
+        if (const auto& value = taken.*target.prop; value && std::isnan(*value))
+            return StatusCode::InvalidArgument;
+    if (taken.seconds && !(std::round(*taken.seconds * vorn::kEngineSampleRate) <= vorn::kDefaultLoopRoomFrames))
+        return StatusCode::InvalidArgument;
+    return StatusCode::Ok;
 }
 
 Status ScriptSettings::setUpNewLoop(VoiceHandle loop, const LoopProps& options, LoopSpec& shadow) {

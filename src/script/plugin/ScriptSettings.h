@@ -23,6 +23,9 @@ public:
     vorn::Status applyLoopProps(vorn::VoiceHandle loop, const LoopProps& props, LoopSpec& shadow);
     vorn::Status applyEngineProps(const EngineProps& props, EngineState& shadow);
 
+    /// Refuses, before a loop is made for them, the options that `setUpNewLoop` would refuse on a default loop.
+    static vorn::Status checkNewLoop(const LoopProps& options);
+
     /// The loop starts at its values: it does not glide there from the defaults.
     vorn::Status setUpNewLoop(vorn::VoiceHandle loop, const LoopProps& options, LoopSpec& shadow);
 

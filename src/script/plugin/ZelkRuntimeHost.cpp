@@ -1,6 +1,7 @@
 #include "script/plugin/ZelkRuntimeHost.h"
 
 #include "script/plugin/JuceRuntimeHostApi.h"
+#include "script/plugin/MessageThreadCalls.h"
 #include "script/plugin/RuntimeConfig.h"
 #include "server/RuntimeServer.h"
 
@@ -41,6 +42,7 @@ void ZelkRuntimeHost::start() {
         config.host = zelk::kLoopbackAddress;
     }
 
+    scriptCalls = std::make_shared<zelk::MessageThreadCalls>();
     try {
         searchForPort(config);
     } catch (const std::exception& error) {
@@ -55,8 +57,12 @@ void ZelkRuntimeHost::stop() {
     if (!running())
         return logLine(kLifecycle, "stop no-op: no active server");
 
+    // First, so that a script that waits for the message thread is let go.
+    scriptCalls->close();
     try {
-        server->stop();
+        if (!server->stop())
+            logLine(
+                "[zelk] a script that could not be stopped runs on, cut off from the loops, until the program ends");
     } catch (const std::exception& error) {
         logLine("[zelk] runtime stop error: ", juce::String::fromUTF8(error.what()));
     }
@@ -83,7 +89,7 @@ void ZelkRuntimeHost::searchForPort(const zelk::RuntimeConfig& config) {
 
 bool ZelkRuntimeHost::listen(const std::string& address, int port) {
     auto attempt = std::make_unique<zelk::RuntimeServer>(
-        zelk::RuntimeServerOptions{std::make_unique<JuceRuntimeHostApi>(processor)});
+        zelk::RuntimeServerOptions{std::make_unique<JuceRuntimeHostApi>(processor, scriptCalls)});
     try {
         attempt->start(address, port);
     } catch (const zelk::RuntimeStartError& error) {

@@ -6,6 +6,7 @@
 class VORNProcessor;
 
 namespace zelk {
+class MessageThreadCalls;
 class RuntimeServer;
 struct RuntimeConfig;
 } // namespace zelk
@@ -19,7 +20,8 @@ public:
     /// Listens on the first free port of those that the environment names, unless it is running already.
     void start();
 
-    /// Waits for the script that is running, so the processor must be shutting down: that releases its host calls.
+    /// Refuses scripts' calls from now on, and ends the script that is running. One that cannot be ended soon is left
+    /// to run on its own, harmlessly, so that the processor may go.
     void stop();
 
     bool running() const { return server != nullptr; }
@@ -33,6 +35,7 @@ private:
     bool listen(const std::string& address, int port);
 
     VORNProcessor& processor;
+    std::shared_ptr<zelk::MessageThreadCalls> scriptCalls;
     std::unique_ptr<zelk::RuntimeServer> server;
     std::string host;
 };

@@ -1,15 +1,18 @@
 #include "script/plugin/ZelkRuntimeHost.h"
 
-#include "script/plugin/MessageThreadCall.h"
+#include "script/plugin/MessageThreadCalls.h"
 #include "script/plugin/RuntimeConfig.h"
 #include "support/LogCapture.h"
 #include "support/MessageLoop.h"
 #include "support/ProcessorRig.h"
 #include "support/ScopedEnvironmentVariable.h"
-#include "support/web/WebSocketClient.h"
+#include "support/TemporaryDirectory.h"
+#include "support/WaitUntil.h"
+#include "support/web/RunPumpingMessages.h"
 
 #include <gmock/gmock.h>
 
+#include <fstream>
 #include <future>
 #include <thread>
 
@@ -19,6 +22,7 @@ namespace {
 using namespace std::chrono_literals;
 using testing::ElementsAre;
 using vorn::test::ProcessorRig;
+using vorn::test::runPumpingMessages;
 using Variable = vorn::test::ScopedEnvironmentVariable;
 using Wrapper = juce::AudioProcessor::WrapperType;
 
@@ -130,6 +134,51 @@ TEST_F(Runtime, EditsLoopsWhileTheAudioThreadPlaysThem) {
     EXPECT_EQ(rig->params(rig->loop(1)).loopLengthSeconds, 2.0);
 }
 
+TEST_F(Runtime, LeavesTheLoopsAsTheyWereWhenACreateFails) {
+    vorn::test::WebSocketClient page(start());
+    const std::pair<const char*, const char*> cases[] = {
+        {"seconds = 75", "invalid_argument"},
+        {"seconds = 200", "invalid_argument"},
+        {"seconds = 1e9", "invalid_argument"},
+        {"seconds = math.huge", "invalid_argument"},
+        {"rate = 0 / 0", "invalid_argument"},
+        {"fade = 0 / 0, db = -6", "invalid_argument"},
+        {"pan = -0.5, rv_send = 0 / 0", "invalid_argument"},
+        {"db = 'loud'", "o.create options must be numeric"},
+        {"pan_lfo_active = 1", "pan_lfo_active must be boolean"},
+    };
+    for (const auto& [options, error] : cases) {
+        const std::string create = std::string("o.create{ ") + options + " }";
+        EXPECT_THAT(runPumpingMessages(page, "for i = 1, 20 do " + create + " end print(#o.list(), " + create + ")"),
+                    ElementsAre(std::string("1\tnil\t") + error))
+            << options;
+        EXPECT_EQ((*rig)->getLoopHandles().size(), 1) << options;
+    }
+
+    EXPECT_THAT(
+        runPumpingMessages(page, "for i = 2, 16 do assert(o.create()) end print(#o.list(), o.create{ seconds = 70 })"),
+        ElementsAre("16\tnil\tcreate_loop_failed"));
+    EXPECT_EQ((*rig)->getLoopHandles().size(), 16);
+}
+
+TEST_F(Runtime, ReadsBackTheValuesThatPlay) {
+    vorn::test::WebSocketClient page(start());
+    EXPECT_THAT(runPumpingMessages(page, R"(
+        o.set(1, { rate = 9, pan = 7, db = 50, pre = -1, rec = 3, rv_send = 2, fade = 100 })
+        local loop = o.get(1)
+        print(loop.rate, loop.pan, loop.db, loop.pre, loop.rec, loop.rv_send, loop.fade)
+        o.set(1, { rate = -9, pan = -7, db = -500 })
+        loop = o.get(1)
+        print(loop.rate, loop.pan, loop.db)
+        o.set{ rv_shimmer = 500, rv_in = -5, wet_db = 40, in_db = -math.huge }
+        local engine = o.get()
+        print(engine.rv_shimmer, engine.rv_in, engine.wet_db, engine.in_db)
+    )"),
+                ElementsAre("4.0\t1.0\t12.0\t0.0\t1.0\t1.0\t10.0", "-4.0\t-1.0\t-160.0", "200.0\t0.0\t24.0\t-inf"));
+    const vorn::ImportLoopParams playing = rig->params(rig->loop(1));
+    EXPECT_EQ(std::tuple(playing.playbackRate, playing.pan, playing.volumeDb), std::tuple(-4.0, -1.0, -160.0));
+}
+
 // A failure here is a hang. The message loop is not pumped until the processor has gone, so a host call blocks.
 TEST_F(Runtime, LetsTheProcessorGoWhateverAScriptIsDoing) {
     for (const std::string script : {
@@ -150,13 +199,47 @@ TEST_F(Runtime, LetsTheProcessorGoWhateverAScriptIsDoing) {
     }
 }
 
-TEST(MessageThreadCall, NeverRunsAfterItsCallerHasGivenUp) {
-    std::atomic<int> checks = 0;
-    bool ran = false;
-    std::async(std::launch::async, [&] {
-        invokeOnMessageThread([&] { return ++checks == 3; }, [&] { ran = true; });
-    }).get();
+// Lua cannot interrupt a script's hook function, a finaliser or one long call of a library function. The first two
+// go on calling the host once the processor has gone, and then end by themselves; the sanitizers see what they touch.
+TEST_F(Runtime, LetsTheProcessorGoPastAScriptThatLuaCannotStop) {
+    const vorn::test::TemporaryDirectory folder;
+    const std::string go = (folder / "go").string(), closed = (folder / "closed").string();
+    const std::string pester = "repeat o.list() o.set(1, { db = -1 }) o.get() until io.open([[" + go + "]])";
+    const std::pair<std::string, bool> runaways[] = {
+        {"debug.sethook(function() " + pester + " end, '', 1)", true},
+        {"setmetatable({}, { __gc = function() " + pester + " end }) collectgarbage()", true},
+        {"string.rep('a', 1e6):find('.-.-.-b')", false},
+    };
+    for (const auto& [runaway, endsByItself] : runaways) {
+        SCOPED_TRACE(runaway);
+        rig = makeRig();
+        vorn::test::WebSocketClient page(start());
+        page.startRun("parting = setmetatable({}, { __gc = function() o.list() io.open([[" + closed +
+                      "]], 'w'):close() end }) print('busy') " + runaway);
+        while (page.receive().value("text", "") != "busy") {
+        }
+        rig.reset();
+        EXPECT_TRUE(log.contains("processor dtor complete"));
+        EXPECT_TRUE(log.contains("[zelk] a script that could not be stopped runs on"));
+        log.clear();
+
+        std::ofstream(go).close();
+        if (endsByItself) {
+            EXPECT_TRUE(vorn::test::waitUntil([&] { return std::filesystem::remove(closed); }));
+        }
+        std::filesystem::remove(go);
+    }
+}
+
+TEST(MessageThreadCalls, AreLetGoAndNeverRunOnceClosed) {
+    MessageThreadCalls calls;
+    std::atomic<bool> ran = false;
+    auto waiting = std::async(std::launch::async, [&] { calls.invoke([&] { ran = true; }); });
+    ASSERT_EQ(waiting.wait_for(50ms), std::future_status::timeout) << "it waits for the message loop";
+    calls.close();
+    waiting.get();
     vorn::test::pumpMessages();
+    calls.invoke([&] { ran = true; });
     EXPECT_FALSE(ran);
 }
 
