@@ -142,7 +142,6 @@ void VORNEditor::timerCallback() {
 
     const double nowSeconds = instrument.clock()();
     setup.restoreLostWindowSize(*this);
-    takeUnclaimedKeyboardFocus();
     animateActionRing(nowSeconds);
     header.refresh(instrument.grid().getConnectionState());
     if (load.update(instrument.loadMeter().getLoadAsProportion()))
@@ -180,11 +179,22 @@ bool VORNEditor::windowHasFocus() const {
     return getPeer() && getPeer()->isFocused();
 }
 
-void VORNEditor::takeUnclaimedKeyboardFocus() {
-    // The frame around the editor gets the keyboard first. Left with it, no key would play until the first click.
-    const Component* focused = getCurrentlyFocusedComponent();
-    if (setup.isStandalone && focused && focused->isParentOf(this))
-        grabKeyboardFocus();
+void VORNEditor::focusGained(FocusChangeType) {
+    forgetModifiersReleasedElsewhere();
+}
+
+void VORNEditor::focusOfChildComponentChanged(FocusChangeType) {
+    if (hasKeyboardFocus(true))
+        forgetModifiersReleasedElsewhere();
+}
+
+void VORNEditor::forgetModifiersReleasedElsewhere() {
+    // A modifier that is let go in another window is never reported here. Alt, from the Alt+F4 that closed a dialog
+    // or the Alt+Tab that came back, would count as held until it was pressed again, and Space, the arrows and Delete
+    // would do nothing. The framework can ask the display only for Shift and Ctrl.
+    using juce::ModifierKeys;
+    ModifierKeys::currentModifiers = ModifierKeys::currentModifiers.withoutFlags(ModifierKeys::allKeyboardModifiers);
+    ModifierKeys::getCurrentModifiersRealtime();
 }
 
 bool VORNEditor::updateCtrlParamOverlayState() {

@@ -1,10 +1,13 @@
 #include "support/MessageLoop.h"
+#include "support/StandaloneApplication.h"
 #include "support/Subprocess.h"
 #include "support/TestHost.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <thread>
 
 using namespace vorn::test;
@@ -50,5 +53,25 @@ TEST(Window, OpensAndClosesAgainAndAgainInTwoInstancesThatPlay) {
             return showsTheEditor(title);
         };
         EXPECT_TRUE(pumpMessagesUntil(isShownWhole));
+    }
+}
+
+TEST(Window, TakesTheFirstKeyAndEveryKeyAfterTheSettingsDialogClosesWithoutAClick) {
+    StandaloneApplication application({.firstKeys = "n"});
+    ASSERT_TRUE(application.becomes("#o.list() == 2")) << "the key pressed as the window appeared";
+
+    const std::function<void(StandaloneApplication&, const std::string&)> waysToClose[] = {
+        [](StandaloneApplication&, const std::string& dialog) { StandaloneApplication::clickCloseBox(dialog); },
+        // Alt is let go in the dialog, so the window never hears it. Space and the arrows take no modifier.
+        [](StandaloneApplication& app, const std::string&) { app.press("alt+F4"); },
+    };
+    int loops = 2;
+    for (const auto& close : waysToClose) {
+        close(application, application.openAudioSettings());
+        ASSERT_TRUE(waitUntil([] { return !StandaloneApplication::isShowing("Audio/MIDI Settings"); }));
+        application.press("n");
+        ASSERT_TRUE(application.becomes("#o.list() == " + std::to_string(++loops))) << loops;
+        application.press("space");
+        EXPECT_TRUE(application.becomes("o.get(" + std::to_string(loops) + ").playing")) << loops;
     }
 }

@@ -22,6 +22,8 @@ struct ApplicationSettings {
     bool withHelp = false;
     /// Each as NAME=value.
     std::vector<std::string> environment = {};
+    /// Pressed the moment the window has the keyboard, before anything has been waited for.
+    std::string firstKeys = {};
 };
 
 /// The built stand-alone application at full scale, played with real key and mouse events. It needs a display, keeps
@@ -55,6 +57,13 @@ public:
     /// Gives the keyboard back to the window, as after a dialog.
     void focus();
 
+    /// Options > Audio/MIDI Settings, chosen from the window's title bar. Returns the dialog's window.
+    std::string openAudioSettings();
+    /// By the close box in the title bar that the window manager gives it.
+    static void clickCloseBox(const std::string& dialog);
+    /// Whether any window of that title is on the screen.
+    static bool isShowing(const std::string& title);
+
     /// The editor alone. With VORN_TEST_SCREENSHOTS set to a folder, one that has a name is also kept there.
     juce::Image screenshot(const std::string& name = {}) const;
 
@@ -87,7 +96,7 @@ public:
 private:
     void xdotool(const std::string& words) const;
     std::string moveCommand(Point point) const;
-    static std::optional<std::string> findWindow();
+    static std::optional<std::string> findWindow(const std::string& title = "VORN");
     void findEditor();
     std::optional<Point> findOrigin() const;
     Point editorOrigin() const;
