@@ -23,6 +23,38 @@ bool showsTheEditor(const std::string& title) {
                    .output.find("#FBF8CC") != std::string::npos;
 }
 
+/// The help's rows that show their keys, in black at the left of its panel, which is whiter than the cream. The
+/// descriptions, the title and the loops' labels are grey, and never as dark.
+int helpRowsShown(const juce::Image& editor) {
+    const auto lightest = [&](int x, int y) {
+        const juce::Colour pixel = editor.getPixelAt(x, y);
+        return std::min({pixel.getRed(), pixel.getGreen(), pixel.getBlue()});
+    };
+    const auto darkest = [&](int x, int y) {
+        const juce::Colour pixel = editor.getPixelAt(x, y);
+        return std::max({pixel.getRed(), pixel.getGreen(), pixel.getBlue()});
+    };
+    juce::Rectangle<int> panel;
+    for (int y = 0; y < editor.getHeight(); ++y)
+        for (int x = 0; x < editor.getWidth(); ++x)
+            if (lightest(x, y) > 235)
+                panel = panel.isEmpty() ? juce::Rectangle(x, y, 1, 1) : panel.getUnion({x, y, 1, 1});
+
+    // Inside its outline, and left of the middle, where the keys end and their descriptions begin. A line of blank
+    // pixels can cross a row of small letters.
+    const juce::Rectangle<int> keys = panel.reduced(4).withRight(panel.getCentreX() - 4);
+    int rows = 0;
+    int blankLines = 2;
+    for (int y = keys.getY(); y < keys.getBottom(); ++y) {
+        bool inked = false;
+        for (int x = keys.getX(); x < keys.getRight() && !inked; ++x)
+            inked = darkest(x, y) < 80;
+        rows += inked && blankLines > 1 ? 1 : 0;
+        blankLines = inked ? 0 : blankLines + 1;
+    }
+    return rows;
+}
+
 } // namespace
 
 TEST(Window, OpensAndClosesAgainAndAgainInTwoInstancesThatPlay) {
@@ -73,5 +105,26 @@ TEST(Window, TakesTheFirstKeyAndEveryKeyAfterTheSettingsDialogClosesWithoutAClic
         ASSERT_TRUE(application.becomes("#o.list() == " + std::to_string(++loops))) << loops;
         application.press("space");
         EXPECT_TRUE(application.becomes("o.get(" + std::to_string(loops) + ").playing")) << loops;
+    }
+}
+
+TEST(Window, ShowsEveryRowOfTheHelpAtEverySize) {
+    struct Case {
+        std::vector<std::string> environment;
+        int width, height;
+    };
+    const Case cases[] = {
+        // The fit to the test display, 1920 by 1080.
+        {{"VORN_UI_SCALE="}, 753, 681},
+        {{"VORN_UI_SCALE=", "WINDOW_HEIGHT=600"}, 753, 600},
+        {{"VORN_UI_SCALE=0.5"}, 420, 380},
+    };
+    for (const auto& [environment, width, height] : cases) {
+        StandaloneApplication application(
+            {.withHelp = true, .environment = environment, .width = width, .height = height});
+        const std::string name = "help-" + std::to_string(width) + "x" + std::to_string(height);
+        EXPECT_TRUE(waitUntil([&] { return helpRowsShown(application.screenshot(name)) == 18; }))
+            << name << " shows " << helpRowsShown(application.screenshot());
+        application.quit();
     }
 }

@@ -37,7 +37,8 @@ void writeUnlessPresent(const juce::File& file, const char* text) {
 
 } // namespace
 
-StandaloneApplication::StandaloneApplication(const ApplicationSettings& settings) {
+StandaloneApplication::StandaloneApplication(const ApplicationSettings& settings)
+    : editorSize(settings.width, settings.height) {
     if (settings.withAudio) {
         jackServer.emplace(std::vector<std::string>{"jackd", "--no-realtime", "--name", jackName(), "-d", "dummy"});
         outputOf({"jack_wait", "--server", jackName(), "--wait", "--timeout", "60"});
@@ -84,8 +85,8 @@ std::optional<StandaloneApplication::Point> StandaloneApplication::findOrigin() 
         return text.fromFirstOccurrenceOf(name, false, false).getIntValue();
     };
     // The title bar and any notice are above the editor, and the frame is as thick below it as at its sides.
-    const int frame = (value("WIDTH=") - kWidth) / 2;
-    const Point origin(frame, value("HEIGHT=") - kHeight - frame);
+    const int frame = (value("WIDTH=") - editorSize.getWidth()) / 2;
+    const Point origin(frame, value("HEIGHT=") - editorSize.getHeight() - frame);
     return origin.x >= 0 && origin.y >= 0 ? std::optional(origin) : std::nullopt;
 }
 
@@ -207,7 +208,8 @@ juce::Image StandaloneApplication::screenshot(const std::string& name) const {
     const char* keptIn = name.empty() ? nullptr : std::getenv("VORN_TEST_SCREENSHOTS");
     const std::string file = keptIn ? std::filesystem::path(keptIn) / (name + ".png") : scratch / "editor.png";
     const Point origin = editorOrigin();
-    const juce::String crop = juce::String::formatted("%dx%d+%d+%d", kWidth, kHeight, origin.x, origin.y);
+    const juce::String crop =
+        juce::String::formatted("%dx%d+%d+%d", editorSize.getWidth(), editorSize.getHeight(), origin.x, origin.y);
     outputOf({"import", "-silent", "-window", window, "-crop", crop.toStdString(), "+repage", "-quality", "10",
               "PNG24:" + file});
     return juce::ImageFileFormat::loadFrom(juce::File(file));

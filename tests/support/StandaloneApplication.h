@@ -24,10 +24,14 @@ struct ApplicationSettings {
     std::vector<std::string> environment = {};
     /// Pressed the moment the window has the keyboard, before anything has been waited for.
     std::string firstKeys = {};
+    /// What the scale and the size in `environment` make of the editor.
+    int width = 840;
+    int height = 760;
 };
 
-/// The built stand-alone application at full scale, played with real key and mouse events. It needs a display, keeps
-/// its files in the test's sandbox, and throws when it cannot do as it is told. Points are relative to the editor.
+/// The built stand-alone application, at full scale unless it is told otherwise, played with real key and mouse events.
+/// It needs a display, keeps its files in the test's sandbox, and throws when it cannot do as it is told. Points are
+/// relative to the editor.
 ///
 /// Events arrive in their own time: follow them with `waitUntil` on what they should bring about.
 class StandaloneApplication {
@@ -106,6 +110,7 @@ private:
     std::optional<Subprocess> process;
     std::unique_ptr<WebSocketClient> scripts;
     std::string window;
+    juce::Rectangle<int> editorSize;
     std::uint32_t lastClickMs = 0;
 };
 
