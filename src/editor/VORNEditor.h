@@ -62,6 +62,7 @@ private:
     void connectLoopManager();
     void connectButtonsAndKeys();
     void setWindowSize();
+    void refreshHeader();
     void selectFirstLoopIfNoneIsActive();
 
     bool interceptMouseDown(const juce::MouseEvent& event);

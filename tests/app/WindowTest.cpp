@@ -55,6 +55,29 @@ int helpRowsShown(const juce::Image& editor) {
     return rows;
 }
 
+/// The brightest channel of the darkest pixel.
+int darkestIn(const juce::Image& image, juce::Rectangle<int> area) {
+    int darkest = 255;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x) {
+            const juce::Colour pixel = image.getPixelAt(x, y);
+            darkest = std::min<int>(darkest, std::max({pixel.getRed(), pixel.getGreen(), pixel.getBlue()}));
+        }
+    return darkest;
+}
+
+/// Letters in the alert's dark red, inside the band where the window's messages show, at full size.
+bool showsAMessageOfFailure(const juce::Image& editor) {
+    const juce::Rectangle<int> insideTheOutline(110, 55, 620, 22);
+    int inked = 0;
+    for (int y = insideTheOutline.getY(); y < insideTheOutline.getBottom(); ++y)
+        for (int x = insideTheOutline.getX(); x < insideTheOutline.getRight(); ++x) {
+            const juce::Colour pixel = editor.getPixelAt(x, y);
+            inked += pixel.getRed() - pixel.getGreen() > 50 && pixel.getGreen() < 120 ? 1 : 0;
+        }
+    return inked > 100;
+}
+
 } // namespace
 
 TEST(Window, OpensAndClosesAgainAndAgainInTwoInstancesThatPlay) {
@@ -127,4 +150,25 @@ TEST(Window, ShowsEveryRowOfTheHelpAtEverySize) {
             << name << " shows " << helpRowsShown(application.screenshot());
         application.quit();
     }
+}
+
+TEST(Window, SaysThatLiveCodingIsOffAndWhyWhenNoPortIsFree) {
+    const juce::Rectangle<int> icon(58, 12, 18, 18);
+    {
+        StandaloneApplication application;
+        EXPECT_LT(darkestIn(application.screenshot("live-coding-on"), icon), 110);
+        application.quit();
+    }
+    std::array<juce::StreamingSocket, 2> takers;
+    for (std::size_t i = 0; i < takers.size(); ++i)
+        ASSERT_TRUE(takers[i].createListener(StandaloneApplication::kScriptPort + static_cast<int>(i), "127.0.0.1"));
+    StandaloneApplication application(
+        {.withLiveCoding = false, .environment = {"VORN_ZELK_RUNTIME_PORT_SEARCH_COUNT=2"}});
+
+    const juce::Image idle = application.screenshot("live-coding-off");
+    EXPECT_GT(darkestIn(idle, icon), 130) << "the icon is faint";
+    EXPECT_FALSE(showsAMessageOfFailure(idle));
+    application.click(icon.getCentre());
+    EXPECT_TRUE(waitUntil([&] { return showsAMessageOfFailure(application.screenshot("live-coding-off-clicked")); }));
+    EXPECT_NE(application.log().find("no available port in search window (base=27321, attempts=2)"), std::string::npos);
 }

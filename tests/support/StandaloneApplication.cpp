@@ -38,7 +38,7 @@ void writeUnlessPresent(const juce::File& file, const char* text) {
 } // namespace
 
 StandaloneApplication::StandaloneApplication(const ApplicationSettings& settings)
-    : editorSize(settings.width, settings.height) {
+    : editorSize(settings.width, settings.height), hasLiveCoding(settings.withLiveCoding) {
     if (settings.withAudio) {
         jackServer.emplace(std::vector<std::string>{"jackd", "--no-realtime", "--name", jackName(), "-d", "dummy"});
         outputOf({"jack_wait", "--server", jackName(), "--wait", "--timeout", "60"});
@@ -111,7 +111,10 @@ void StandaloneApplication::findEditor() {
 void StandaloneApplication::focus() {
     xdotool("windowactivate --sync " + window);
     // A script runs on the message thread, so its answer comes after the events that are waiting there.
-    evaluate("#o.list()");
+    if (hasLiveCoding)
+        evaluate("#o.list()");
+    else
+        std::this_thread::sleep_for(3 * kEditorTicks);
 }
 
 std::string StandaloneApplication::openAudioSettings() {

@@ -20,6 +20,9 @@ struct ApplicationSettings {
     bool withInput = false;
     /// Leaves a newcomer's help overlay to open by itself. Otherwise it has been dismissed, if no settings exist yet.
     bool withHelp = false;
+    /// Its live-coding server is up, and says when the window has handled what was sent to it. Without one, the test
+    /// waits a while instead, and can evaluate nothing.
+    bool withLiveCoding = true;
     /// Each as NAME=value.
     std::vector<std::string> environment = {};
     /// Pressed the moment the window has the keyboard, before anything has been waited for.
@@ -111,6 +114,7 @@ private:
     std::unique_ptr<WebSocketClient> scripts;
     std::string window;
     juce::Rectangle<int> editorSize;
+    bool hasLiveCoding;
     std::uint32_t lastClickMs = 0;
 };
 
