@@ -1,12 +1,14 @@
 #include "support/MessageLoop.h"
 #include "support/StandaloneApplication.h"
 #include "support/Subprocess.h"
+#include "support/TemporaryDirectory.h"
 #include "support/TestHost.h"
 #include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <thread>
 
@@ -77,6 +79,51 @@ bool showsAMessageOfFailure(const juce::Image& editor) {
         }
     return inked > 100;
 }
+
+/// A window of the test's own, out of which files are dragged into another program, as from a file manager.
+class FileDragSource final : public juce::Component {
+public:
+    explicit FileDragSource(juce::StringArray dragged) : files(std::move(dragged)) {
+        setBounds(kBounds);
+        addToDesktop(juce::ComponentPeer::windowIsTemporary);
+        setVisible(true);
+    }
+
+    /// Presses on this window, and lets go over `target`, which `moveTo` reaches.
+    void dragTo(StandaloneApplication::Point target, StandaloneApplication& application) {
+        const std::jthread hand([&] {
+            const juce::Point<int> from = kBounds.getCentre();
+            for (const auto& step : {from, from + juce::Point(8, 8), from + juce::Point(16, 16)}) {
+                runProgram({"xdotool", "mousemove", std::to_string(step.x), std::to_string(step.y)});
+                if (step == from)
+                    runProgram({"xdotool", "mousedown", "1"});
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+            for (int step = 0; step < 5; ++step) {
+                application.moveTo(target + juce::Point(step, step));
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+            runProgram({"xdotool", "mouseup", "1"});
+            done = true;
+        });
+        EXPECT_TRUE(pumpMessagesUntil([&] { return done.load(); }));
+        // For the drop's last messages, between the two programs.
+        [[maybe_unused]] const bool never = pumpMessagesUntil([] { return false; }, std::chrono::milliseconds(500));
+    }
+
+    void paint(juce::Graphics& g) override { g.fillAll(juce::Colours::grey); }
+
+    void mouseDrag(const juce::MouseEvent&) override {
+        if (!std::exchange(started, true))
+            juce::DragAndDropContainer::performExternalDragDropOfFiles(files, false, this);
+    }
+
+private:
+    inline static const juce::Rectangle<int> kBounds{0, 0, 120, 120};
+    const juce::StringArray files;
+    bool started = false;
+    std::atomic<bool> done = false;
+};
 
 } // namespace
 
@@ -171,4 +218,30 @@ TEST(Window, SaysThatLiveCodingIsOffAndWhyWhenNoPortIsFree) {
     application.click(icon.getCentre());
     EXPECT_TRUE(waitUntil([&] { return showsAMessageOfFailure(application.screenshot("live-coding-off-clicked")); }));
     EXPECT_NE(application.log().find("no available port in search window (base=27321, attempts=2)"), std::string::npos);
+}
+
+TEST(Window, SaysOnTheScreenWhyADroppedFileIsRefused) {
+    const TemporaryDirectory scratch;
+    const auto make = [&](const std::string& name, bool isFolder) {
+        const juce::File file((scratch / name).string());
+        EXPECT_TRUE(isFolder ? file.createDirectory().wasOk() : file.replaceWithText("no audio"));
+        return file;
+    };
+    const struct {
+        juce::File dropped;
+        std::string logged;
+    } cases[] = {
+        {make("takes", true), "reason=folder"},
+        {make("notes.txt", false), "reason=unsupported-extension"},
+        {make("noise.wav", false), "error=\"Unsupported or unreadable audio file\""},
+    };
+    StandaloneApplication application;
+    for (const auto& [dropped, logged] : cases) {
+        const std::string name = "dropped-" + dropped.getFileName().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return !showsAMessageOfFailure(application.screenshot()); })) << name;
+        FileDragSource source(dropped.getFullPathName());
+        source.dragTo({420, 500}, application);
+        EXPECT_TRUE(waitUntil([&] { return showsAMessageOfFailure(application.screenshot(name)); })) << name;
+        EXPECT_NE(application.log().find(logged), std::string::npos) << name;
+    }
 }
