@@ -28,14 +28,34 @@ juce::Result logged(juce::Result result) {
     return result;
 }
 
+/// Every key is the loops': nothing else in the window takes the keyboard, so the editor has it the moment the window
+/// has, and has it back as soon as a menu or a dialog closes. A button or the frame would otherwise keep it from a
+/// click, and be given it again whenever the window came back.
+void leaveTheKeyboardToTheEditor(juce::Component& component) {
+    if (dynamic_cast<juce::AudioProcessorEditor*>(&component))
+        return;
+    component.setWantsKeyboardFocus(false);
+    component.setMouseClickGrabsKeyboardFocus(false);
+    for (juce::Component* child : component.getChildren())
+        leaveTheKeyboardToTheEditor(*child);
+}
+
 class Window final : public juce::StandaloneFilterWindow {
 public:
     explicit Window(std::unique_ptr<juce::StandalonePluginHolder> holder)
         : StandaloneFilterWindow(JucePlugin_Name,
                                  juce::LookAndFeel::getDefaultLookAndFeel().findColour(backgroundColourId),
-                                 std::move(holder)) {}
+                                 std::move(holder)) {
+        leaveTheKeyboardToTheEditor(*this);
+    }
 
     void closeButtonPressed() override { juce::JUCEApplication::getInstance()->systemRequestedQuit(); }
+
+    /// "Reset to default state" gives the window new content, with an editor of its own.
+    void childrenChanged() override {
+        StandaloneFilterWindow::childrenChanged();
+        leaveTheKeyboardToTheEditor(*this);
+    }
 };
 
 /// The stand-alone application. The devices, the window and its Options menu are JUCE's; keeping the performance is

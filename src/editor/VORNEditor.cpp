@@ -18,6 +18,8 @@ constexpr int kTooltipDelayMs = 500;
 constexpr int kLargestWindowSide = 4096;
 constexpr const char* kVersionTooltip = "Version 1.5.0";
 
+constexpr double kLiveCodingOffSeconds = 6.0;
+
 // After a stall the ring and its particles go on from where they were, without a jump.
 constexpr double kLongestFrameSeconds = 0.1;
 
@@ -51,7 +53,7 @@ VORNEditor::VORNEditor(VORNProcessor& owner)
 
     selectFirstLoopIfNoneIsActive();
     ui::applyStartupPreset(instrument, parameters.presets());
-    header.refresh(instrument.grid().getConnectionState());
+    refreshHeader();
     refreshFooterWaveform(instrument.clock()());
     startTimer(kTickMs);
     juce::Logger::writeToLog(juce::String("[drop] host=") + juce::PluginHostType().getHostDescription() +
@@ -74,7 +76,10 @@ void VORNEditor::connectLoopManager() {
 void VORNEditor::connectButtonsAndKeys() {
     header.onClickIntercept = [this] { return helpOverlay.dismiss(); };
     header.onThemeClicked = keyboard.onThemeKey = [this] { toggleTheme(); };
-    header.onLiveCodingClicked = [this] { ui::openLiveCodingPage(instrument); };
+    header.onLiveCodingClicked = [this] {
+        if (const std::optional<juce::String> failure = ui::openLiveCodingPage(instrument))
+            parameters.drops().showStatus(*failure, panel::Outcome::Failure, kLiveCodingOffSeconds);
+    };
     keyboard.onHelpKey = [this] { helpOverlay.toggle(); };
 }
 
@@ -92,9 +97,13 @@ void VORNEditor::selectFirstLoopIfNoneIsActive() {
         loopManager.selectLoop(handles.front());
 }
 
+void VORNEditor::refreshHeader() {
+    header.refresh(instrument.grid().getConnectionState(), ui::whyLiveCodingIsOff(instrument));
+}
+
 void VORNEditor::toggleTheme() {
     look.setTheme(ui::nextTheme(look.theme()));
-    header.refresh(instrument.grid().getConnectionState());
+    refreshHeader();
     repaint();
     ui::saveThemeMode(look.theme());
 }
@@ -142,9 +151,8 @@ void VORNEditor::timerCallback() {
 
     const double nowSeconds = instrument.clock()();
     setup.restoreLostWindowSize(*this);
-    takeUnclaimedKeyboardFocus();
     animateActionRing(nowSeconds);
-    header.refresh(instrument.grid().getConnectionState());
+    refreshHeader();
     if (load.update(instrument.loadMeter().getLoadAsProportion()))
         repaint(ui::LoadDisplay::boundsIn(getLocalBounds()));
     parameters.syncRuntimeDrivenUiState();
@@ -180,11 +188,22 @@ bool VORNEditor::windowHasFocus() const {
     return getPeer() && getPeer()->isFocused();
 }
 
-void VORNEditor::takeUnclaimedKeyboardFocus() {
-    // The frame around the editor gets the keyboard first. Left with it, no key would play until the first click.
-    const Component* focused = getCurrentlyFocusedComponent();
-    if (setup.isStandalone && focused && focused->isParentOf(this))
-        grabKeyboardFocus();
+void VORNEditor::focusGained(FocusChangeType) {
+    forgetModifiersReleasedElsewhere();
+}
+
+void VORNEditor::focusOfChildComponentChanged(FocusChangeType) {
+    if (hasKeyboardFocus(true))
+        forgetModifiersReleasedElsewhere();
+}
+
+void VORNEditor::forgetModifiersReleasedElsewhere() {
+    // A modifier that is let go in another window is never reported here. Alt, from the Alt+F4 that closed a dialog
+    // or the Alt+Tab that came back, would count as held until it was pressed again, and Space, the arrows and Delete
+    // would do nothing. The framework can ask the display only for Shift and Ctrl.
+    using juce::ModifierKeys;
+    ModifierKeys::currentModifiers = ModifierKeys::currentModifiers.withoutFlags(ModifierKeys::allKeyboardModifiers);
+    ModifierKeys::getCurrentModifiersRealtime();
 }
 
 bool VORNEditor::updateCtrlParamOverlayState() {

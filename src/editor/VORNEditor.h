@@ -43,6 +43,8 @@ public:
 
     bool keyPressed(const juce::KeyPress& key) override;
     bool keyStateChanged(bool isKeyDown) override;
+    void focusGained(FocusChangeType cause) override;
+    void focusOfChildComponentChanged(FocusChangeType cause) override;
 
     bool isInterestedInFileDrag(const juce::StringArray& files) override;
     void filesDropped(const juce::StringArray& files, int x, int y) override;
@@ -60,12 +62,13 @@ private:
     void connectLoopManager();
     void connectButtonsAndKeys();
     void setWindowSize();
+    void refreshHeader();
     void selectFirstLoopIfNoneIsActive();
 
     bool interceptMouseDown(const juce::MouseEvent& event);
     void updateCursorAndTooltip(const juce::MouseEvent& event);
     bool windowHasFocus() const;
-    void takeUnclaimedKeyboardFocus();
+    void forgetModifiersReleasedElsewhere();
     bool updateCtrlParamOverlayState();
     void animateActionRing(double nowSeconds);
     void animateHelp(double nowSeconds);

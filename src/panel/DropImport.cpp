@@ -15,8 +15,9 @@ constexpr double kFailureSeconds = 3.2;
 constexpr double kLongHintSeconds = 4.2;
 constexpr int kPreviewCharacters = 180;
 
-constexpr const char* kAudioExtensions[] = {".wav", ".aif", ".aiff", ".flac", ".mp3", ".ogg",
-                                            ".m4a", ".caf", ".au",   ".snd",  ".w64", ".rf64"};
+/// Those of the formats that this build reads. MP3, M4A and CAF are refused by name, rather than as unreadable files.
+constexpr const char* kAudioExtensions[] = {".wav", ".aif", ".aiff", ".flac", ".ogg"};
+constexpr const char* kAudioFormats = "WAV, AIFF, FLAC or Ogg Vorbis";
 
 struct Refusal {
     const char* reason;
@@ -53,16 +54,22 @@ std::optional<juce::File> fileFromToken(const String& token) {
     return file == juce::File() ? std::nullopt : std::optional(file);
 }
 
+String folderMessage(const String& path) {
+    return "Drop an audio file, not a folder: " + path;
+}
+
 std::optional<Refusal> checkFile(const juce::File& file) {
     const String extension = file.getFileExtension().toLowerCase();
     if (extension == ".alc")
         return {{"alc-container", "Live Clip (.alc) is not raw audio. Drag source audio or consolidate/export first.",
                  kLongHintSeconds}};
+    if (file.isDirectory())
+        return {{"folder", folderMessage(file.getFullPathName()), kFailureSeconds}};
     if (!file.existsAsFile())
         return {{"missing-file", "Dropped file does not exist: " + file.getFullPathName(), kFailureSeconds}};
     if (std::ranges::none_of(kAudioExtensions, [&](const char* accepted) { return extension == accepted; }))
-        return {{"unsupported-extension",
-                 "Unsupported file type (" + extension + "). Use WAV/AIFF/FLAC/MP3/OGG/M4A/CAF.", kFailureSeconds}};
+        return {{"unsupported-extension", "Unsupported file type (" + extension + "). Use " + kAudioFormats + ".",
+                 kFailureSeconds}};
     return std::nullopt;
 }
 
@@ -96,17 +103,21 @@ void DropImport::filesDropped(const juce::StringArray& files) {
 void DropImport::handleDroppedText(const String& text) {
     log("attempt kind=text chars=" + String(text.length()) + " preview=" + dropTextPreview(text));
     String firstCandidate;
+    bool isFolder = false;
     for (const String& line : juce::StringArray::fromLines(text)) {
         const String token = tokenOf(line);
         const std::optional<juce::File> file = fileFromToken(token);
         if (file && file->existsAsFile())
             return tryImportDroppedFile(*file, "text");
-        if (file && firstCandidate.isEmpty())
+        if (file && firstCandidate.isEmpty()) {
             firstCandidate = token;
+            isFolder = file->isDirectory();
+        }
     }
     const String reason = firstCandidate.isEmpty()
                               ? "Unsupported drop payload. Drop a local audio file path or file:// URL."
-                              : "Dropped path does not exist: " + firstCandidate;
+                          : isFolder ? folderMessage(firstCandidate)
+                                     : "Dropped path does not exist: " + firstCandidate;
     showDropStatusMessage(reason, Outcome::Failure, kFailureSeconds);
     log("rejected text payload: " + reason + " firstCandidate=" + dropTextPreview(firstCandidate));
 }
@@ -137,16 +148,21 @@ void DropImport::importFile(const juce::File& file, const String& kind, VoiceHan
     log("import kind=" + kind + " file=" + inQuotes(file.getFullPathName()) + " success=" + (loop ? "1" : "0") +
         (error.isEmpty() ? "" : " error=" + inQuotes(error)));
     if (!loop)
-        return showDropStatusMessage(error.isEmpty() ? "Failed to import dropped audio." : error, Outcome::Failure,
-                                     kFailureSeconds);
+        return showDropStatusMessage((error.isEmpty() ? "Failed to import dropped audio" : error) + ": " +
+                                         file.getFileName(),
+                                     Outcome::Failure, kFailureSeconds);
     owner.showLoopSelection();
     showDropStatusMessage("Imported audio: " + file.getFileName(), Outcome::Success, kSuccessSeconds);
 }
 
 void DropImport::showDropStatusMessage(const String& text, Outcome kind, double seconds) {
-    shown = {text, kind, clock() + seconds};
     if (kind == Outcome::Failure)
         owner.showActionFeedbackResult("loading", "audio", kind);
+    showStatus(text, kind, seconds);
+}
+
+void DropImport::showStatus(const String& text, Outcome kind, double seconds) {
+    shown = {text, kind, clock() + seconds};
     owner.repaintPanel();
 }
 

@@ -83,6 +83,7 @@ TEST_F(Drops, TheLoopKeepsItsValuesButEveryLfoIsTurnedOff) {
 TEST_F(Drops, EachRefusalSaysWhyAndChangesNothing) {
     for (const char* name : {"notes.txt", "bare", "text.wav", "song.m4a"})
         ASSERT_TRUE(juce::File(path(name)).replaceWithText("no audio"));
+    ASSERT_TRUE(juce::File(path("takes.wav")).createDirectory());
     const auto file = [&](const std::string& name) { return [&, name] { drops().filesDropped({path(name)}); }; };
     const auto text = [&](const std::string& dropped) { return [&, dropped] { drops().handleDroppedText(dropped); }; };
     const struct {
@@ -96,11 +97,16 @@ TEST_F(Drops, EachRefusalSaysWhyAndChangesNothing) {
         {file("clip.alc"), "Live Clip (.alc) is not raw audio. Drag source audio or consolidate/export first.",
          "[drop] rejected kind=files reason=alc-container path=\"" + path("clip.alc") + "\""},
         {file("gone.wav"), "Dropped file does not exist: " + path("gone.wav"), "reason=missing-file"},
-        {text(path("notes.txt")), "Unsupported file type (.txt). Use WAV/AIFF/FLAC/MP3/OGG/M4A/CAF.",
+        {file("takes.wav"), "Drop an audio file, not a folder: " + path("takes.wav"), "reason=folder"},
+        {text(path("takes.wav") + "/"), "Drop an audio file, not a folder: " + path("takes.wav") + "/",
+         "rejected text payload"},
+        {text(path("notes.txt")), "Unsupported file type (.txt). Use WAV, AIFF, FLAC or Ogg Vorbis.",
          "kind=text reason=unsupported-extension"},
-        {file("bare"), "Unsupported file type (). Use WAV/AIFF/FLAC/MP3/OGG/M4A/CAF.", "reason=unsupported-extension"},
-        {file("text.wav"), "Unsupported or unreadable audio file", "success=0 error=\"Unsupported or unreadable"},
-        {file("song.m4a"), "Unsupported or unreadable audio file", "success=0"},
+        {file("bare"), "Unsupported file type (). Use WAV, AIFF, FLAC or Ogg Vorbis.", "reason=unsupported-extension"},
+        {file("song.m4a"), "Unsupported file type (.m4a). Use WAV, AIFF, FLAC or Ogg Vorbis.",
+         "reason=unsupported-extension"},
+        {file("text.wav"), "Unsupported or unreadable audio file: text.wav",
+         "success=0 error=\"Unsupported or unreadable audio file\""},
         {text("loops/a.wav\t" + std::string(200, 'x')),
          "Unsupported drop payload. Drop a local audio file path or file:// URL.",
          "chars=212 preview=\"loops/a.wav " + std::string(168, 'x') + "...\""},

@@ -105,6 +105,32 @@ TEST_F(PanelInWindow, ParametersAreChosenSteppedTypedAndModulated) {
     EXPECT_NEAR(loop.params.sendBus1, 0.75, 0.01);
 }
 
+TEST_F(PanelInWindow, ARecordThresholdTooLowToWaitForShowsAsOffAndIsKept) {
+    const auto valueLine = [&] {
+        const auto line = panel::computeFooterTextLayout(Application::kWidth, Application::kHeight).valueLineBounds;
+        return app.screenshot().getClippedImage(line);
+    };
+    const auto looksTheSame = [](const juce::Image& one, const juce::Image& other) {
+        for (int y = 0; y < one.getHeight(); ++y)
+            for (int x = 0; x < one.getWidth(); ++x)
+                if (one.getPixelAt(x, y) != other.getPixelAt(x, y))
+                    return false;
+        return true;
+    };
+    app.doubleClick(kEmptyPlace);
+    app.press("Right Right Right Right Right");
+    typeValue("-120", "Return");
+    const juce::Image off = valueLine();
+    typeValue("-99", "Return");
+    EXPECT_FALSE(looksTheSame(valueLine(), off));
+    typeValue("-112.5", "Return");
+    app.screenshot("record-threshold");
+    EXPECT_TRUE(looksTheSame(valueLine(), off));
+
+    ASSERT_NO_FATAL_FAILURE(quitAndRestore());
+    EXPECT_EQ(saved->mailbox().published()->global.values.recordThresholdDb, -112.5);
+}
+
 TEST_F(PanelInWindow, ASavedPresetIsAppliedAfterCyclingAwayAndBack) {
     app.press("n Down");
     holdUntil("z", [] { return getSettingsDirectory().getChildFile("presets.json").exists(); });
@@ -132,7 +158,7 @@ TEST_F(PanelInWindow, AnArchiveIsSavedAndLoadedThroughTheDialogs) {
     ASSERT_TRUE(waitUntil([&] { return documents.getChildFile("set.zip").exists(); }));
     EXPECT_EQ(earlier.getSize(), 0);
 
-    app.focus();
+    // The keys are the loops' again as soon as the dialog has gone.
     app.press("Down n");
     ASSERT_TRUE(app.becomes("#o.list() == 2"));
     holdUntil("i", dialogShows);

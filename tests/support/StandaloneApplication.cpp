@@ -37,7 +37,8 @@ void writeUnlessPresent(const juce::File& file, const char* text) {
 
 } // namespace
 
-StandaloneApplication::StandaloneApplication(const ApplicationSettings& settings) {
+StandaloneApplication::StandaloneApplication(const ApplicationSettings& settings)
+    : editorSize(settings.width, settings.height), hasLiveCoding(settings.withLiveCoding) {
     if (settings.withAudio) {
         jackServer.emplace(std::vector<std::string>{"jackd", "--no-realtime", "--name", jackName(), "-d", "dummy"});
         outputOf({"jack_wait", "--server", jackName(), "--wait", "--timeout", "60"});
@@ -53,15 +54,27 @@ StandaloneApplication::StandaloneApplication(const ApplicationSettings& settings
     command.insert(command.end(), settings.environment.begin(), settings.environment.end());
     command.push_back(VORN_APPLICATION);
     process.emplace(command);
+    if (!settings.firstKeys.empty()) {
+        require(waitUntil([this] {
+                    window = findWindow().value_or("");
+                    return !window.empty() && runProgram({"xdotool", "getwindowfocus"}).output == window + "\n";
+                }),
+                "The application's window never had the keyboard:\n" + log());
+        press(settings.firstKeys);
+    }
     findEditor();
     focus();
 }
 
 StandaloneApplication::~StandaloneApplication() = default;
 
-std::optional<std::string> StandaloneApplication::findWindow() {
-    const Outcome search = runProgram({"xdotool", "search", "--onlyvisible", "--name", "^VORN$"});
+std::optional<std::string> StandaloneApplication::findWindow(const std::string& title) {
+    const Outcome search = runProgram({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"});
     return search.succeeded ? std::optional(search.output.substr(0, search.output.find('\n'))) : std::nullopt;
+}
+
+bool StandaloneApplication::isShowing(const std::string& title) {
+    return findWindow(title).has_value();
 }
 
 std::optional<StandaloneApplication::Point> StandaloneApplication::findOrigin() const {
@@ -72,8 +85,8 @@ std::optional<StandaloneApplication::Point> StandaloneApplication::findOrigin() 
         return text.fromFirstOccurrenceOf(name, false, false).getIntValue();
     };
     // The title bar and any notice are above the editor, and the frame is as thick below it as at its sides.
-    const int frame = (value("WIDTH=") - kWidth) / 2;
-    const Point origin(frame, value("HEIGHT=") - kHeight - frame);
+    const int frame = (value("WIDTH=") - editorSize.getWidth()) / 2;
+    const Point origin(frame, value("HEIGHT=") - editorSize.getHeight() - frame);
     return origin.x >= 0 && origin.y >= 0 ? std::optional(origin) : std::nullopt;
 }
 
@@ -97,11 +110,45 @@ void StandaloneApplication::findEditor() {
 
 void StandaloneApplication::focus() {
     xdotool("windowactivate --sync " + window);
-    // A script runs on the message thread, so its answer comes after the events that are waiting there. The frame
-    // around the editor takes the keyboard first, and the editor takes it from the frame at its next tick.
-    evaluate("#o.list()");
-    std::this_thread::sleep_for(kEditorTicks);
-    evaluate("#o.list()");
+    // A script runs on the message thread, so its answer comes after the events that are waiting there.
+    if (hasLiveCoding)
+        evaluate("#o.list()");
+    else
+        std::this_thread::sleep_for(3 * kEditorTicks);
+}
+
+std::string StandaloneApplication::openAudioSettings() {
+    constexpr const char* kTitle = "Audio/MIDI Settings";
+    // The Options button at the left of the title bar opens a menu below it, with the settings at its top.
+    xdotool("mousemove --window " + window + " 38 14 click 1");
+    std::this_thread::sleep_for(3 * kEditorTicks);
+    xdotool("mousemove --window " + window + " 115 23 click 1");
+    std::string dialog;
+    require(waitUntil([&] { return !(dialog = findWindow(kTitle).value_or("")).empty(); }),
+            "The settings did not open:\n" + log());
+    return dialog;
+}
+
+void StandaloneApplication::clickCloseBox(const std::string& dialog) {
+    // The window manager places a new window a moment after it appears.
+    juce::String geometry;
+    require(waitUntil([&] {
+                const juce::String before = outputOf({"xdotool", "getwindowgeometry", "--shell", dialog});
+                std::this_thread::sleep_for(kEditorTicks);
+                return (geometry = outputOf({"xdotool", "getwindowgeometry", "--shell", dialog})) == before;
+            }),
+            "The dialog does not stand still.");
+    const auto value = [&](const char* name) {
+        return geometry.fromFirstOccurrenceOf(name, false, false).getIntValue();
+    };
+    // The frame's extents are left, right, top and bottom; the close box sits at the right end of the top one.
+    juce::StringArray extents;
+    extents.addTokens(
+        juce::String(outputOf({"xprop", "-id", dialog, "_NET_FRAME_EXTENTS"})).fromFirstOccurrenceOf("=", false, false),
+        ",", "");
+    const int top = extents[2].getIntValue();
+    const int x = value("X=") + value("WIDTH=") - 12, y = value("Y=") - top - top / 2;
+    outputOf({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"});
 }
 
 void StandaloneApplication::xdotool(const std::string& words) const {
@@ -164,7 +211,8 @@ juce::Image StandaloneApplication::screenshot(const std::string& name) const {
     const char* keptIn = name.empty() ? nullptr : std::getenv("VORN_TEST_SCREENSHOTS");
     const std::string file = keptIn ? std::filesystem::path(keptIn) / (name + ".png") : scratch / "editor.png";
     const Point origin = editorOrigin();
-    const juce::String crop = juce::String::formatted("%dx%d+%d+%d", kWidth, kHeight, origin.x, origin.y);
+    const juce::String crop =
+        juce::String::formatted("%dx%d+%d+%d", editorSize.getWidth(), editorSize.getHeight(), origin.x, origin.y);
     outputOf({"import", "-silent", "-window", window, "-crop", crop.toStdString(), "+repage", "-quality", "10",
               "PNG24:" + file});
     return juce::ImageFileFormat::loadFrom(juce::File(file));

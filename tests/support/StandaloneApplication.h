@@ -20,12 +20,21 @@ struct ApplicationSettings {
     bool withInput = false;
     /// Leaves a newcomer's help overlay to open by itself. Otherwise it has been dismissed, if no settings exist yet.
     bool withHelp = false;
+    /// Its live-coding server is up, and says when the window has handled what was sent to it. Without one, the test
+    /// waits a while instead, and can evaluate nothing.
+    bool withLiveCoding = true;
     /// Each as NAME=value.
     std::vector<std::string> environment = {};
+    /// Pressed the moment the window has the keyboard, before anything has been waited for.
+    std::string firstKeys = {};
+    /// What the scale and the size in `environment` make of the editor.
+    int width = 840;
+    int height = 760;
 };
 
-/// The built stand-alone application at full scale, played with real key and mouse events. It needs a display, keeps
-/// its files in the test's sandbox, and throws when it cannot do as it is told. Points are relative to the editor.
+/// The built stand-alone application, at full scale unless it is told otherwise, played with real key and mouse events.
+/// It needs a display, keeps its files in the test's sandbox, and throws when it cannot do as it is told. Points are
+/// relative to the editor.
 ///
 /// Events arrive in their own time: follow them with `waitUntil` on what they should bring about.
 class StandaloneApplication {
@@ -54,6 +63,13 @@ public:
 
     /// Gives the keyboard back to the window, as after a dialog.
     void focus();
+
+    /// Options > Audio/MIDI Settings, chosen from the window's title bar. Returns the dialog's window.
+    std::string openAudioSettings();
+    /// By the close box in the title bar that the window manager gives it.
+    static void clickCloseBox(const std::string& dialog);
+    /// Whether any window of that title is on the screen.
+    static bool isShowing(const std::string& title);
 
     /// The editor alone. With VORN_TEST_SCREENSHOTS set to a folder, one that has a name is also kept there.
     juce::Image screenshot(const std::string& name = {}) const;
@@ -87,7 +103,7 @@ public:
 private:
     void xdotool(const std::string& words) const;
     std::string moveCommand(Point point) const;
-    static std::optional<std::string> findWindow();
+    static std::optional<std::string> findWindow(const std::string& title = "VORN");
     void findEditor();
     std::optional<Point> findOrigin() const;
     Point editorOrigin() const;
@@ -97,6 +113,8 @@ private:
     std::optional<Subprocess> process;
     std::unique_ptr<WebSocketClient> scripts;
     std::string window;
+    juce::Rectangle<int> editorSize;
+    bool hasLiveCoding;
     std::uint32_t lastClickMs = 0;
 };
 

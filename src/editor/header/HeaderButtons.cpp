@@ -13,6 +13,7 @@ constexpr int kGridIconSide = 16;
 constexpr int kLeftPitch = 24;
 constexpr int kTapePitch = 22;
 constexpr int kTapeDeckWidth = 4 * kTapePitch + kButtonSide;
+constexpr const char* kOpenLiveCodingPage = "Open runtime web editor";
 
 } // namespace
 
@@ -29,8 +30,8 @@ juce::String gridStatusText(const JuceMonomeHost::ConnectionState& grid) {
 }
 
 HeaderButtons::HeaderButtons(TapeTransport& tapeTransport, const EditorLookAndFeel& style, const Icons& iconSet,
-                             Options options)
-    : transport(tapeTransport), look(style), icons(iconSet) {
+                             Options shown)
+    : transport(tapeTransport), look(style), icons(iconSet), options(shown) {
     setInterceptsMouseClicks(false, true);
     add(fullscreenButton, [this] { toggleFullScreen(); });
     add(themeButton, [this] { onThemeClicked(); });
@@ -82,8 +83,9 @@ void HeaderButtons::resized() {
         place(*button, kButtonSide, kTapePitch);
 }
 
-void HeaderButtons::refresh(const JuceMonomeHost::ConnectionState& grid) {
-    applyThemeToControls();
+void HeaderButtons::refresh(const JuceMonomeHost::ConnectionState& grid,
+                            const std::optional<juce::String>& liveCodingOff) {
+    applyThemeToControls(liveCodingOff);
     syncStandaloneFullscreenButtonState();
     updateTapeTransportButtons();
     monomeStatusButton.setVisible(grid.connected);
@@ -101,12 +103,16 @@ void HeaderButtons::syncStandaloneFullscreenButtonState() {
     fullscreenButton.setTooltip(isFullScreen ? "Exit full screen" : "Enter full screen");
 }
 
-void HeaderButtons::applyThemeToControls() {
+void HeaderButtons::applyThemeToControls(const std::optional<juce::String>& liveCodingOff) {
     const juce::Colour muted = look.palette().muted;
     const ThemeMode next = nextTheme(look.theme());
     themeButton.show(next == ThemeMode::smile ? icons.smile : next == ThemeMode::light ? icons.sun : icons.moon, muted);
     themeButton.setTooltip(juce::String("Switch to ") + themeName(next) + " mode");
-    runtimeWebButton.show(icons.runtimeWeb, muted);
+    // Struck through and faint, for a server that could not start. The tooltip says why, and so does a click.
+    runtimeWebButton.show(liveCodingOff ? icons.runtimeWebOff : icons.runtimeWeb,
+                          liveCodingOff ? muted.withMultipliedAlpha(0.6f) : muted);
+    if (options.allowsScripts)
+        runtimeWebButton.setTooltip(liveCodingOff.value_or(kOpenLiveCodingPage));
     monomeStatusButton.show(icons.grid, muted);
 }
 

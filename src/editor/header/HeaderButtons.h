@@ -7,6 +7,7 @@
 #include "grid/device/JuceMonomeHost.h"
 
 #include <functional>
+#include <optional>
 
 namespace vorn::ui {
 
@@ -26,8 +27,8 @@ public:
 
     HeaderButtons(TapeTransport& transport, const EditorLookAndFeel& look, const Icons& icons, Options options);
 
-    /// Every tick: follows the theme, the window, the loops and the grid.
-    void refresh(const JuceMonomeHost::ConnectionState& grid);
+    /// Every tick: follows the theme, the window, the loops, the grid, and whether live coding is off, and why.
+    void refresh(const JuceMonomeHost::ConnectionState& grid, const std::optional<juce::String>& liveCodingOff);
 
     /// Asked first on every click, and returns true to keep it.
     std::function<bool()> onClickIntercept;
@@ -40,15 +41,16 @@ private:
     void add(FullBoundsShapeButton& button, std::function<void()> action);
     void toggleFullScreen();
     void syncStandaloneFullscreenButtonState();
-    void applyThemeToControls();
+    void applyThemeToControls(const std::optional<juce::String>& liveCodingOff);
     void updateTapeTransportButtons();
 
     TapeTransport& transport;
     const EditorLookAndFeel& look;
     const Icons& icons;
+    const Options options;
     FullBoundsShapeButton fullscreenButton{"standalone-fullscreen"};
     FullBoundsShapeButton themeButton{"theme-toggle"};
-    FullBoundsShapeButton runtimeWebButton{"runtime-web", "Open runtime web editor"};
+    FullBoundsShapeButton runtimeWebButton{"runtime-web"};
     FullBoundsShapeButton monomeStatusButton{"monome-status"};
     FullBoundsShapeButton tapeRewindButton{"tape-rewind", "Rewind"};
     FullBoundsShapeButton tapeStopButton{"tape-stop", "Stop (press again for start)"};

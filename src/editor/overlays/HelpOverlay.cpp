@@ -12,6 +12,8 @@ namespace {
 constexpr double kStartupDelaySeconds = 0.5;
 constexpr float kFadePerTick = 0.08f;
 constexpr float kCornerRadius = 12.0f;
+constexpr float kFullWidth = 840.0f, kFullHeight = 760.0f;
+constexpr float kTitleHeight = 30.0f, kSubtitleHeight = 30.0f, kGapHeight = 10.0f, kRowHeight = 26.0f;
 
 struct Row {
     const char* keys;
@@ -48,7 +50,11 @@ HelpOverlay::HelpOverlay(const EditorLookAndFeel& style, const juce::Path& icon,
 }
 
 void HelpOverlay::setWindowBounds(juce::Rectangle<int> window) {
-    panel = window.reduced(80, 120);
+    // A window smaller than the full size gives the panel more of itself, so that the text can stay larger.
+    const float shrink = std::min({1.0f, static_cast<float>(window.getWidth()) / kFullWidth,
+                                   static_cast<float>(window.getHeight()) / kFullHeight});
+    const float margin = shrink * shrink * shrink;
+    panel = window.reduced(juce::roundToInt(80.0f * margin), juce::roundToInt(120.0f * margin));
 }
 
 juce::Rectangle<float> HelpOverlay::closeButtonBounds() const {
@@ -112,28 +118,32 @@ void HelpOverlay::drawCloseButton(juce::Graphics& g) const {
 }
 
 void HelpOverlay::drawText(juce::Graphics& g) const {
+    // Every row is shown, however small the panel: the whole text is set smaller until it fits.
     const float helpScale = std::clamp(look.uiScale, 0.72f, 1.0f);
+    const juce::Rectangle<float> area = panel.toFloat().reduced(18.0f, 16.0f);
+    const float fullHeight = (kTitleHeight + kSubtitleHeight + kGapHeight + std::size(kRows) * kRowHeight) * helpScale;
+    const float fit = area.getHeight() > 0.0f ? std::min(1.0f, area.getHeight() / fullHeight) : 0.0f;
+    const float unit = helpScale * fit;
     const auto font = [&](float height) {
-        return makeBoldFont(look.typeface, std::max(9.0f, look.font(height).getHeight() * helpScale));
+        return makeBoldFont(look.typeface, std::max(10.0f, height * look.textScale) * unit);
+    };
+    auto take = [&, top = area.getY()](float height) mutable {
+        const auto strip = juce::Rectangle(area.getX(), top, area.getWidth(), height * unit).toNearestInt();
+        top += height * unit;
+        return strip;
     };
     const juce::Colour muted = look.palette().muted.withAlpha(alpha);
-    juce::Rectangle<int> area = panel.reduced(18, 16);
 
     g.setColour(muted);
-    g.setFont(font(30.0f));
-    g.drawText("Keybindings", area.removeFromTop(30), juce::Justification::centredTop, false);
-    g.setFont(font(20.0f));
-    g.drawText("Press 'H', click outside, or click X to close", area.removeFromTop(30), juce::Justification::centredTop,
-               false);
-    area.removeFromTop(10);
+    drawWholeLine(g, font(30.0f), "Keybindings", take(kTitleHeight), juce::Justification::centredTop);
+    drawWholeLine(g, font(20.0f), "Press 'H', click outside, or click X to close", take(kSubtitleHeight),
+                  juce::Justification::centredTop);
+    take(kGapHeight);
 
-    const int rowHeight = std::max(16, juce::roundToInt(26.0f * helpScale));
-    const int keysWidth = area.getWidth() / 2;
     const juce::Font rowFont = font(24.0f);
+    const int keysWidth = juce::roundToInt(area.getWidth() / 2.0f);
     for (const Row& row : kRows) {
-        if (area.getHeight() < rowHeight)
-            break;
-        const juce::Rectangle<int> line = area.removeFromTop(rowHeight).reduced(0, 1);
+        const juce::Rectangle<int> line = take(kRowHeight);
         g.setColour(look.palette().foreground.withAlpha(alpha));
         drawWholeLine(g, rowFont, row.keys, line.withWidth(keysWidth).translated(-10, 0),
                       juce::Justification::centredRight);

@@ -92,6 +92,7 @@ vorn::ui::Icons::Icons() {
     minimize = lineIcon("minimize", "M3 8 H6 Q8 8 8 6 V3 M16 3 V6 Q16 8 18 8 H21 "
                                     "M21 16 H18 Q16 16 16 18 V21 M8 21 V18 Q8 16 6 16 H3");
     runtimeWeb = lineIcon("terminal", "M4 5 L10 11 L4 17 M12 19 H20");
+    runtimeWebOff = lineIcon("terminal-off", "M4 5 L10 11 L4 17 M12 19 H20 M3 3 L21 21");
     grid = featherStrokePath(gridLines());
     play = loadSvgPathByOriginalFilename("play.svg");
     stop = loadSvgPathByOriginalFilename("square.svg");

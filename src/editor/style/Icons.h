@@ -20,7 +20,7 @@ namespace vorn::ui {
 struct Icons {
     Icons();
 
-    juce::Path sun, moon, smile, maximize, minimize, runtimeWeb, grid;
+    juce::Path sun, moon, smile, maximize, minimize, runtimeWeb, runtimeWebOff, grid;
     juce::Path play, stop, fastForward, rewind, record, close;
 };
 

@@ -78,7 +78,7 @@ String valueText(ParameterId id, double value, const BeatGrid& grid) {
     case TapeGain:            return "x" + String(value + 1.0, 2);
     case BassFrequency:       return String(noteToHz(std::nearbyint(value)), 2) + "Hz";
     case BassBoost:           return "+" + String(value, 1) + "dB";
-    case RecordThreshold:     return isRecordThresholdOff(value) ? "OFF" : String(value, 1) + " dBFS";
+    case RecordThreshold:     return waitsForInput(value) ? String(value, 1) + " dBFS" : "OFF";
     case QuantizeBpm:         return whole(value) + " BPM";
     case ReverbPredelay:      return String(value, 1) + "ms";
     case ReverbModFrequency:  return String(value, 2) + "Hz";

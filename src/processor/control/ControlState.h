@@ -26,6 +26,13 @@ constexpr bool isRecordThresholdOff(double db) {
     return db <= kRecordThresholdOffDb + 1e-6;
 }
 
+/// A threshold this low is below any input's noise, and is met by digital silence too: it waits for nothing.
+inline constexpr double kLowestAudibleThresholdDb = -100.0;
+
+constexpr bool waitsForInput(double thresholdDb) {
+    return thresholdDb > kLowestAudibleThresholdDb;
+}
+
 /// Everything that can be set on one loop, with the defaults.
 struct ImportLoopParams {
     double pan = 0.0;

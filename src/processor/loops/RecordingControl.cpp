@@ -10,8 +10,6 @@
 namespace vorn {
 namespace {
 
-/// A threshold this low is below any input's noise, and is met by digital silence too.
-constexpr double kLowestAudibleThresholdDb = -100.0;
 constexpr double kSlowestMovingRate = 1e-6;
 
 std::uint64_t framesOfOnePass(const LoopLayout& layout, double headRate) {
@@ -84,7 +82,7 @@ void RecordingControl::setSettings(const RuntimeGlobalUiState& values) {
 std::optional<double> RecordingControl::awaitedInputLevel() const {
     if (std::ranges::none_of(slots, [](const LoopSlot& slot) { return slot.pendingRecordStart.has_value(); }))
         return std::nullopt;
-    return recordThresholdDb <= kLowestAudibleThresholdDb ? 0.0 : Engine::dbToAmplitude(recordThresholdDb);
+    return waitsForInput(recordThresholdDb) ? Engine::dbToAmplitude(recordThresholdDb) : 0.0;
 }
 
 void RecordingControl::triggerPendingRecordStarts() {

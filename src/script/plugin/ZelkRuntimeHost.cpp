@@ -46,8 +46,10 @@ void ZelkRuntimeHost::start() {
     try {
         searchForPort(config);
     } catch (const std::exception& error) {
+        failure = error.what();
         logLine(kStartFailure, juce::String::fromUTF8(error.what()));
     } catch (...) {
+        failure = "unknown exception";
         logLine(kStartFailure, "unknown exception");
     }
 }
@@ -85,6 +87,8 @@ void ZelkRuntimeHost::searchForPort(const zelk::RuntimeConfig& config) {
         }
     }
     logLine(kStartFailure, "no available port in search window (base=", config.basePort, ", attempts=", attempts, ")");
+    failure = juce::String::formatted("no free port from %d to %d", config.basePort, config.basePort + attempts - 1)
+                  .toStdString();
 }
 
 bool ZelkRuntimeHost::listen(const std::string& address, int port) {
@@ -99,5 +103,6 @@ bool ZelkRuntimeHost::listen(const std::string& address, int port) {
     }
     server = std::move(attempt);
     host = address;
+    failure.clear();
     return true;
 }

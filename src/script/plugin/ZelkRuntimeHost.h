@@ -28,6 +28,8 @@ public:
     /// Empty and 0 unless it is running.
     const std::string& activeHost() const { return host; }
     int activePort() const;
+    /// Why the last start left it stopped; empty after a start that worked.
+    const std::string& startFailure() const { return failure; }
 
 private:
     void searchForPort(const zelk::RuntimeConfig& config);
@@ -38,4 +40,5 @@ private:
     std::shared_ptr<zelk::MessageThreadCalls> scriptCalls;
     std::unique_ptr<zelk::RuntimeServer> server;
     std::string host;
+    std::string failure;
 };
