@@ -15,8 +15,9 @@ constexpr double kFailureSeconds = 3.2;
 constexpr double kLongHintSeconds = 4.2;
 constexpr int kPreviewCharacters = 180;
 
-/// Those of the formats that this build reads. MP3, M4A and CAF are refused by name, rather than as unreadable files.
-constexpr const char* kAudioExtensions[] = {".wav", ".aif", ".aiff", ".flac", ".ogg"};
+constexpr const char* kAudioExtensions[] = {".wav", ".aif", ".aiff", ".flac", ".mp3", ".ogg",
+                                            ".m4a", ".caf", ".au",   ".snd",  ".w64", ".rf64"};
+/// The formats that this build reads, of those above. The others end as unreadable files, named.
 constexpr const char* kAudioFormats = "WAV, AIFF, FLAC or Ogg Vorbis";
 
 struct Refusal {
