@@ -43,7 +43,29 @@ struct ArchiveWork {
 bool saveSessionArchive(Gate& gate, const juce::File& target, const SessionArchiveSaveRequest& request,
                         juce::String& error, const ArchiveWork& work = {});
 
-/// Replaces every loop, once all that can be decoded has been. On failure the running loops are untouched.
+/// An archive, read and decoded, waiting to take the running loops' place.
+struct DecodedSessionArchive {
+    struct Origin {
+        int position; ///< In the manifest.
+        juce::var ui;
+        bool isPlaying;
+        bool isRecording;
+    };
+    SessionArchiveLoadResult result; ///< All but what installing adds.
+    std::vector<NewLoop> loops;
+    std::vector<Origin> origins; ///< Of each loop.
+    int selectedPosition = -1;
+};
+
+/// The slow part of a load: reads, checks and decodes every loop that can be kept, and touches nothing that runs. Any
+/// thread.
+DecodedSessionArchive decodeSessionArchive(const juce::File& archive, const ArchiveWork& work = {});
+
+/// Puts the decoded loops in the place of every running one, in one hold of the gate. On failure the running loops are
+/// untouched. Any thread but the audio thread.
+bool installSessionArchive(LoopSet& loops, DecodedSessionArchive decoded, SessionArchiveLoadResult& result);
+
+/// Both of the above, one after the other.
 bool loadSessionArchive(LoopSet& loops, const juce::File& archive, SessionArchiveLoadResult& result,
                         const ArchiveWork& work = {});
 

@@ -240,6 +240,31 @@ TEST_F(SessionArchive, LoadsTheLoopsThatItCanOrNoneWhenNoneIsListed) {
     EXPECT_FALSE(result.hasSelectedLoop);
 }
 
+TEST_F(SessionArchive, RefusesByNameALoopWhoseEntryIsNotTheOneThatWasStored) {
+    // Three loops, stored without deflating, so that a flipped bit inflates as it stands.
+    Entries entries;
+    std::string manifest = R"({"schemaVersion":2,"loops":[)";
+    for (const char* stem : {"loops/000", "loops/001", "loops/002"}) {
+        manifest += std::string(entries.empty() ? "" : ",") + R"({"wavPath":")" + stem + R"(.wav","jsonPath":")" +
+                    stem + R"(.json"})";
+        entries[stem + std::string(".wav")] = smallArchive()["a"];
+        entries[stem + std::string(".json")] = smallArchive()["b"];
+    }
+    entries["manifest.json"] = manifest + "]}";
+    std::string zip = zipped(entries);
+    const auto flipBit = [&](const std::string& name, std::size_t offset) {
+        zip[zip.find(name) + name.size() + offset] ^= 0x10;
+    };
+    flipBit("loops/001.wav", entries["loops/001.wav"].size() - 1); // The last sample's sign.
+    flipBit("loops/002.json", smallArchive()["b"].find("1400"));   // A loop end of 1500.
+
+    EXPECT_TRUE(load(zip));
+    EXPECT_EQ(result.loopErrors,
+              juce::StringArray({"loop[1]: damaged wav entry (bad CRC)", "loop[2]: damaged json entry (bad CRC)"}));
+    EXPECT_EQ(result.loadedLoopCount, 1);
+    EXPECT_EQ(rig->getLoopHandles().size(), 1);
+}
+
 TEST_F(SessionArchive, SurvivesMutations) {
     const Entries entries =
         smallArchive(R"({"pan":0.5,"playbackRate":-1.5,"loopLengthSeconds":0.006,"isPlaying":true})");
