@@ -75,11 +75,22 @@ void snapBassToNote(ControlMailbox& mailbox) {
 
 } // namespace
 
+/// A save or a load, whose work runs on a thread of its own while the window is busy.
+struct SessionArchives::Running {
+    Running(PanelOwner& owner, const WallClock& clock, const juce::String& busyText, std::function<void()> toDo,
+            std::function<void()> whenEnded)
+        : busy(owner, clock, busyText), finish(std::move(whenEnded)), work(std::move(toDo)) {}
+
+    BusyMessage busy;
+    std::function<void()> finish; ///< On the message thread, once the work has ended.
+    BackgroundWork work;          ///< Last, so that it is waited for first.
+};
+
 SessionArchives::SessionArchives(Gate& engineGate, ControlMailbox& controlMailbox, LoopSet& loopSet,
-                                 GridSurface& gridSurface, FooterModel& footerModel, PanelOwner& panelOwner,
-                                 const WallClock& wallClock, bool standalone)
+                                 GridSurface& gridSurface, FooterModel& footerModel, DropImport& dropImport,
+                                 PanelOwner& panelOwner, const WallClock& wallClock, bool standalone)
     : gate(engineGate), mailbox(controlMailbox), loops(loopSet), grid(gridSurface), footer(footerModel),
-      owner(panelOwner), clock(wallClock), isStandalone(standalone) {}
+      drops(dropImport), owner(panelOwner), clock(wallClock), isStandalone(standalone) {}
 
 SessionArchives::~SessionArchives() = default;
 
@@ -93,28 +104,59 @@ void SessionArchives::promptLoadSessionArchive() {
 }
 
 void SessionArchives::save(const juce::File& chosen) {
+    if (running)
+        return;
     const std::optional<VoiceHandle> selected = footer.selectedLoop();
+    struct Save {
+        CapturedSession session;
+        juce::File target;
+        juce::String error{};
+        bool saved = false;
+    };
     // The archive's writer describes each loop by its own parameters, so no loop objects are handed to it.
-    const SessionArchiveSaveRequest request{.globalState = buildGlobalState(),
-                                            .selectedLoopKey = selected ? loopKey(*selected) : 0};
-    juce::String error;
-    const bool saved = [&] {
-        BusyMessage busy(owner, clock, "Saving session...");
-        return saveSessionArchive(gate, withArchiveExtension(chosen), request, error, busy.work());
-    }();
-    if (!saved)
-        log("save failed: " + (error.isEmpty() ? "Failed to save session archive." : error));
-    owner.showActionFeedbackResult("saving", "session", saved ? Outcome::Success : Outcome::Failure);
+    const auto job = std::make_shared<Save>(Save{
+        captureSession(gate, {.globalState = buildGlobalState(), .selectedLoopKey = selected ? loopKey(*selected) : 0}),
+        withArchiveExtension(chosen)});
+    start(
+        "Saving session...", [job] { job->saved = writeSessionArchive(job->session, job->target, job->error); },
+        [this, job] {
+            if (!job->saved)
+                log("save failed: " + (job->error.isEmpty() ? "Failed to save session archive." : job->error));
+            owner.showActionFeedbackResult("saving", "session", job->saved ? Outcome::Success : Outcome::Failure);
+        });
 }
 
 void SessionArchives::load(const juce::File& archive) {
+    if (running)
+        return;
+    const auto decoded = std::make_shared<DecodedSessionArchive>();
+    start(
+        "Loading session...", [decoded, archive] { *decoded = decodeSessionArchive(archive); },
+        [this, decoded] { finishLoad(std::move(*decoded)); });
+}
+
+void SessionArchives::update() {
+    if (!running)
+        return;
+    running->busy.update();
+    if (!running->work.hasEnded())
+        return;
+    const std::function<void()> finish = std::move(running->finish);
+    running.reset();
+    owner.setBusy(false);
+    finish();
+}
+
+void SessionArchives::start(const juce::String& busyText, std::function<void()> work, std::function<void()> finish) {
+    owner.setBusy(true);
+    running = std::make_unique<Running>(owner, clock, busyText, std::move(work), std::move(finish));
+}
+
+void SessionArchives::finishLoad(DecodedSessionArchive decoded) {
     SessionArchiveLoadResult result;
-    const bool loaded = [&] {
-        BusyMessage busy(owner, clock, "Loading session...");
-        return loadSessionArchive(loops, archive, result, busy.work());
-    }();
-    if (!loaded) {
-        log("load failed: " + (result.error.isEmpty() ? "Failed to load session archive." : result.error));
+    if (!installSessionArchive(loops, std::move(decoded), result)) {
+        const juce::String reason = result.error.isEmpty() ? "Failed to load session archive." : result.error;
+        log("load failed: " + reason);
         owner.showActionFeedbackResult("loading", "session", Outcome::Failure);
         return;
     }
@@ -126,9 +168,10 @@ void SessionArchives::load(const juce::File& archive) {
     owner.repaintPanel();
 
     const bool whole = result.loopErrors.isEmpty();
-    if (!whole)
+    if (!whole) {
         log("load partial: loaded=" + juce::String(result.loadedLoopCount) + "/" +
             juce::String(result.manifestLoopCount) + " errors=" + result.loopErrors.joinIntoString(" | "));
+    }
     owner.showActionFeedbackResult("loading", "session", whole ? Outcome::Success : Outcome::Failure);
 }
 

@@ -39,7 +39,21 @@ struct ArchiveWork {
     std::function<void()> whileWaiting{};
 };
 
-/// Playing and recording go on meanwhile. On failure an earlier archive at `target` is untouched.
+/// What a save takes of the performance: every loop as of one moment, and the editor's objects.
+struct CapturedSession {
+    std::vector<LoopCapture> loops;
+    SessionArchiveSaveRequest request;
+};
+
+/// In one short hold of the gate. Any thread but the audio thread.
+CapturedSession captureSession(Gate& gate, SessionArchiveSaveRequest request);
+
+/// The slow part of a save, which reads only the capture. Playing and recording go on meanwhile, and the loops may be
+/// changed or deleted. On failure an earlier archive at `target` is untouched. Any thread.
+bool writeSessionArchive(const CapturedSession& session, const juce::File& target, juce::String& error,
+                         const ArchiveWork& work = {});
+
+/// Both of the above, one after the other.
 bool saveSessionArchive(Gate& gate, const juce::File& target, const SessionArchiveSaveRequest& request,
                         juce::String& error, const ArchiveWork& work = {});
 

@@ -329,14 +329,15 @@ juce::var manifestEntry(int position, int loopNumber) {
         {{"index", position}, {"loopNumber", loopNumber}, {"wavPath", stem + ".wav"}, {"jsonPath", stem + ".json"}});
 }
 
-Result save(Gate& gate, const juce::File& target, const SessionArchiveSaveRequest& request, const ArchiveWork& work) {
+Result write(const CapturedSession& session, const juce::File& target, const ArchiveWork& work) {
     if (target.getParentDirectory().createDirectory().failed() || !target.hasFileExtension("zip"))
         return Result::fail("Invalid archive path");
     Staging staging;
     if (const Result created = staging.create(); created.failed())
         return created;
 
-    const std::vector<LoopCapture> captures = captureAllLoops(gate, [] {});
+    const std::vector<LoopCapture>& captures = session.loops;
+    const SessionArchiveSaveRequest& request = session.request;
     juce::Array<juce::var> entries;
     std::vector<juce::var> uiObjects;
     int selectedPosition = -1;
@@ -371,12 +372,21 @@ Result save(Gate& gate, const juce::File& target, const SessionArchiveSaveReques
 
 } // namespace
 
-bool saveSessionArchive(Gate& gate, const juce::File& target, const SessionArchiveSaveRequest& request,
-                        juce::String& error, const ArchiveWork& work) {
-    const juce::Result result = save(gate, target, request, work);
+CapturedSession captureSession(Gate& gate, SessionArchiveSaveRequest request) {
+    return {captureAllLoops(gate, [] {}), std::move(request)};
+}
+
+bool writeSessionArchive(const CapturedSession& session, const juce::File& target, juce::String& error,
+                         const ArchiveWork& work) {
+    const juce::Result result = write(session, target, work);
     if (result.failed())
         error = result.getErrorMessage();
     return result.wasOk();
+}
+
+bool saveSessionArchive(Gate& gate, const juce::File& target, const SessionArchiveSaveRequest& request,
+                        juce::String& error, const ArchiveWork& work) {
+    return writeSessionArchive(captureSession(gate, request), target, error, work);
 }
 
 juce::var makeDefaultLoopUi(const ImportLoopParams& params, int loopNumber, const LoopSnapshot& snapshot) {

@@ -1,5 +1,6 @@
 #include "state/SideBySide.h"
 
+#include <pthread.h>
 #include <sched.h>
 
 #include <algorithm>
@@ -18,11 +19,29 @@ unsigned availableCores() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
+void lowerBelowAudio() {
+    // Where even that is refused, the thread stays as it was, which is no worse than before.
+    const sched_param parameters{};
+    pthread_setschedparam(pthread_self(), SCHED_IDLE, &parameters);
+}
+
+BackgroundWork::BackgroundWork(std::function<void()> work)
+    : thread([this, toDo = std::move(work)] {
+          lowerBelowAudio();
+          toDo();
+          ended.store(true, std::memory_order_release);
+      }) {}
+
 ThreadGroup::ThreadGroup(unsigned count, const std::function<void(unsigned)>& work) {
     threads.reserve(count);
     for (unsigned thread = 0; thread < count; ++thread) {
         try {
-            threads.emplace_back(work, thread);
+            threads.emplace_back(
+                [work](unsigned number) {
+                    lowerBelowAudio();
+                    work(number);
+                },
+                thread);
         } catch (const std::system_error&) {
             break; // The threads that did start share the work.
         }
