@@ -144,9 +144,13 @@ void DropImport::importFile(const juce::File& file, const String& kind, VoiceHan
 }
 
 void DropImport::showDropStatusMessage(const String& text, Outcome kind, double seconds) {
-    shown = {text, kind, clock() + seconds};
     if (kind == Outcome::Failure)
         owner.showActionFeedbackResult("loading", "audio", kind);
+    showStatus(text, kind, seconds);
+}
+
+void DropImport::showStatus(const String& text, Outcome kind, double seconds) {
+    shown = {text, kind, clock() + seconds};
     owner.repaintPanel();
 }
 

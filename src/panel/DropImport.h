@@ -32,6 +32,9 @@ public:
     /// Imports the first line that is the absolute path or the file URL of an existing file.
     void handleDroppedText(const juce::String& text);
 
+    /// Shows `text` where a drop's outcome shows, for `seconds`: for other ways of loading into the loops.
+    void showStatus(const juce::String& text, Outcome kind, double seconds);
+
     /// The message on show, if any.
     const std::optional<Status>& status() const { return shown; }
     void expireStatus();

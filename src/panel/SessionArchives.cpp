@@ -28,6 +28,11 @@ constexpr const char* kLoopRowKey = "selectedLoopParameter";
 /// Before there were resolutions, quantising meant an eighth of a bar.
 constexpr int kOldQuantizeResolution = 3;
 
+/// Why a load failed stays as long as a drop's refusal, and longer where there is more to read.
+constexpr double kShortestReasonSeconds = 3.2;
+constexpr double kLongestReasonSeconds = 10.0;
+constexpr double kReadCharactersPerSecond = 15.0;
+
 /// Older archives knew no Record Threshold and no Tape Stop, and the rows from these on have moved down since.
 constexpr int kFirstMovedGlobalRow = 3;
 constexpr int kFirstMovedLoopRow = 9;
@@ -62,6 +67,10 @@ void readRow(int& row, const juce::var& stored, int rowCount, std::optional<int>
     const double number = static_cast<double>(stored);
     const bool moved = firstMovedRow && number >= *firstMovedRow;
     row = static_cast<int>(std::clamp(moved ? number + 1.0 : number, 0.0, lastRow));
+}
+
+double readingSeconds(const juce::String& text) {
+    return std::clamp(1.0 + text.length() / kReadCharactersPerSecond, kShortestReasonSeconds, kLongestReasonSeconds);
 }
 
 /// The panel and the host know the bass frequency only as a note.
@@ -158,6 +167,8 @@ void SessionArchives::finishLoad(DecodedSessionArchive decoded) {
         const juce::String reason = result.error.isEmpty() ? "Failed to load session archive." : result.error;
         log("load failed: " + reason);
         owner.showActionFeedbackResult("loading", "session", Outcome::Failure);
+        const juce::String shown = "Session not loaded: " + reason;
+        drops.showStatus(shown, Outcome::Failure, readingSeconds(shown));
         return;
     }
     applyGlobalState(result.globalState);
@@ -171,6 +182,10 @@ void SessionArchives::finishLoad(DecodedSessionArchive decoded) {
     if (!whole) {
         log("load partial: loaded=" + juce::String(result.loadedLoopCount) + "/" +
             juce::String(result.manifestLoopCount) + " errors=" + result.loopErrors.joinIntoString(" | "));
+        const juce::String shown = "Loaded " + juce::String(result.loadedLoopCount) + " of " +
+                                   juce::String(result.manifestLoopCount) + " loops. " +
+                                   result.loopErrors.joinIntoString("; ");
+        drops.showStatus(shown, Outcome::Failure, readingSeconds(shown));
     }
     owner.showActionFeedbackResult("loading", "session", whole ? Outcome::Success : Outcome::Failure);
 }

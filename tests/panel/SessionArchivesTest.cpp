@@ -92,6 +92,14 @@ TEST_F(Archives, FailuresAreLoggedAndShownOnTheRing) {
     EXPECT_EQ(window->ring, "loading session: failure");
     EXPECT_TRUE(log.contains("[session_archive] load failed: Missing manifest.json"));
     EXPECT_EQ(footer().selectedLoop(), loop);
+    // Where a refused drop says why, and as long.
+    const auto& shown = panel().drops().status();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->text, "Session not loaded: Missing manifest.json");
+    EXPECT_EQ(shown->kind, panel::Outcome::Failure);
+    rig.advanceClock(3.1);
+    window->tick();
+    EXPECT_TRUE(panel().drops().status());
 
     panel().archives().save(file.getChildFile("under a file"));
 
@@ -117,6 +125,7 @@ TEST_F(Archives, ALoopThatIsSkippedMakesTheLoadAFailure) {
     window->finishArchiveWork();
     EXPECT_EQ(window->ring, "loading session: failure");
     EXPECT_TRUE(log.contains("[session_archive] load partial: loaded=1/2 errors=loop[0]: missing wav entry"));
+    EXPECT_EQ(panel().drops().status().value().text, "Loaded 1 of 2 loops. loop[0]: missing wav entry");
     EXPECT_EQ(window->selection, rig.loop(2));
 }
 
