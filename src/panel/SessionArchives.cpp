@@ -5,6 +5,7 @@
 #include "panel/rules/FooterRows.h"
 #include "state/JsonAccessors.h"
 #include "state/ParameterJson.h"
+#include "state/SaveLeftovers.h"
 #include "state/SessionArchive.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -99,7 +100,11 @@ SessionArchives::SessionArchives(Gate& engineGate, ControlMailbox& controlMailbo
                                  GridSurface& gridSurface, FooterModel& footerModel, DropImport& dropImport,
                                  PanelOwner& panelOwner, const WallClock& wallClock, bool standalone)
     : gate(engineGate), mailbox(controlMailbox), loops(loopSet), grid(gridSurface), footer(footerModel),
-      drops(dropImport), owner(panelOwner), clock(wallClock), isStandalone(standalone) {}
+      drops(dropImport), owner(panelOwner), clock(wallClock), isStandalone(standalone) {
+    // A save that was killed, with the application or the host, left its unfinished files behind.
+    removeWhatKilledSavesLeft(documentsFolder());
+    removeWhatKilledSavesLeft(juce::File::getSpecialLocation(juce::File::tempDirectory));
+}
 
 SessionArchives::~SessionArchives() = default;
 

@@ -2,6 +2,7 @@
 #include "state/DeflatedZip.h"
 #include "state/JsonAccessors.h"
 #include "state/ParameterJson.h"
+#include "state/SaveLeftovers.h"
 #include "state/SessionArchive.h"
 #include "state/SideBySide.h"
 #include "state/StoredLoops.h"
@@ -61,7 +62,8 @@ public:
     }
 
 private:
-    const juce::File directory = juce::File::createTempFile("vorn_session_archive_tmp");
+    const juce::File directory =
+        unfinishedSaveFile(juce::File::getSpecialLocation(juce::File::tempDirectory), "session-archive", false);
 };
 
 /// A loop's two files, or why they could not be made.
@@ -143,7 +145,8 @@ public:
             const ThreadGroup workers(static_cast<unsigned>(std::min<std::size_t>(work.threads, loops.size())),
                                       [this](unsigned) { runTasks(); });
             written = writeFileAtomically(
-                target, [&](juce::OutputStream& stream) { return writeAll(stream, workers.size() == 0); });
+                target, [&](juce::OutputStream& stream) { return writeAll(stream, workers.size() == 0); },
+                unfinishedSaveFile(target.getParentDirectory(), target.getFileName(), true));
             const std::scoped_lock lock(mutex);
             firstFailed = 0;
             changed.notify_all();
@@ -332,6 +335,8 @@ juce::var manifestEntry(int position, int loopNumber) {
 Result write(const CapturedSession& session, const juce::File& target, const ArchiveWork& work) {
     if (target.getParentDirectory().createDirectory().failed() || !target.hasFileExtension("zip"))
         return Result::fail("Invalid archive path");
+    removeWhatKilledSavesLeft(target.getParentDirectory());
+    removeWhatKilledSavesLeft(juce::File::getSpecialLocation(juce::File::tempDirectory));
     Staging staging;
     if (const Result created = staging.create(); created.failed())
         return created;

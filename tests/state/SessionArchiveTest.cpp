@@ -6,6 +6,8 @@
 #include "support/Subprocess.h"
 
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <fstream>
@@ -176,6 +178,34 @@ TEST_F(SessionArchive, AFailedSaveSaysSoAndLeavesOnlyTheEarlierArchive) {
     EXPECT_EQ(file.loadFileAsString(), "earlier");
     EXPECT_EQ(file.getParentDirectory().getNumberOfChildFiles(juce::File::findFilesAndDirectories), 1);
     EXPECT_TRUE(std::filesystem::is_empty(staging.path()));
+}
+
+TEST_F(SessionArchive, ASaveRemovesWhatKilledSavesLeftAndNothingElse) {
+    const TemporaryDirectory staging;
+    const ScopedEnvironmentVariable temporaryFiles("TMPDIR", staging.path().string());
+    const pid_t ended = fork();
+    if (ended == 0)
+        _exit(0);
+    waitpid(ended, nullptr, 0);
+    const auto mark = [](pid_t writer) { return ".vorn-saving-" + std::to_string(writer) + "-5eed"; };
+    const juce::File temporary(staging.path().string());
+    const juce::File left[] = {file.getSiblingFile(".earlier.zip" + mark(ended)),
+                               temporary.getChildFile("session-archive" + mark(ended))};
+    // A save that runs in another process, a name that only looks like ours, and the user's own files.
+    const juce::File kept[] = {file.getSiblingFile(".other.zip" + mark(1)),
+                               file.getSiblingFile("notes.vorn-saving-x-1"), file.getSiblingFile("take.zip"),
+                               temporary.getChildFile("session-archive")};
+    ASSERT_TRUE(left[0].replaceWithText("half an archive"));
+    ASSERT_TRUE(left[1].getChildFile("loops/000.wav").create());
+    for (const juce::File& mine : kept)
+        ASSERT_TRUE(mine.replaceWithText("mine"));
+
+    ASSERT_TRUE(saveSessionArchive(rig->gate(), file, {}, error)) << error;
+    for (const juce::File& gone : left)
+        EXPECT_FALSE(gone.exists()) << gone.getFileName();
+    for (const juce::File& mine : kept)
+        EXPECT_EQ(mine.loadFileAsString(), "mine") << mine.getFileName();
+    EXPECT_EQ(temporary.getNumberOfChildFiles(juce::File::findFilesAndDirectories), 1);
 }
 
 TEST_F(SessionArchive, ReadsTheFirstSchemaAndTakesTheUiObjectWhereItFits) {
