@@ -89,6 +89,59 @@ void archive(benchmark::State& state) {
 }
 BENCHMARK(archive)->Iterations(1);
 
+/// The same archive, stored without deflating, with the first `loopCount` entries of its manifest, and then its first
+/// entries again.
+juce::File relisted(const juce::File& sixteen, int loopCount) {
+    juce::ZipFile zip(sixteen);
+    juce::ZipFile::Builder builder;
+    for (int index = 0; index < zip.getNumEntries(); ++index)
+        if (const juce::String name = zip.getEntry(index)->filename; name != kArchiveManifestPath)
+            builder.addEntry(zip.createStreamForEntry(index), 0, name, {});
+    const std::unique_ptr<juce::InputStream> manifestStream(
+        zip.createStreamForEntry(zip.getIndexOfFileName(kArchiveManifestPath)));
+    juce::var manifest = juce::JSON::parse(manifestStream->readEntireStreamAsString());
+    juce::Array<juce::var>& loops = *manifest["loops"].getArray();
+    const juce::Array<juce::var> all = loops;
+    loops.clear();
+    for (int loop = 0; loop < loopCount; ++loop)
+        loops.add(all[loop % all.size()]);
+    const juce::String text = juce::JSON::toString(manifest, true);
+    builder.addEntry(new juce::MemoryInputStream(text.toRawUTF8(), text.getNumBytesAsUTF8(), true), 0,
+                     kArchiveManifestPath, {});
+    const juce::File copy = sixteen.getSiblingFile(juce::String(loopCount) + ".zip");
+    builder.writeToStream(*copy.createOutputStream(), nullptr);
+    return copy;
+}
+
+/// An archive that lists more loops than there can be costs no more to load than one that lists as many as there can.
+void archiveOfTooManyLoops(benchmark::State& state) {
+    const juce::ScopedJuceInitialiser_GUI juce;
+    ProcessorRig rig;
+    fillSixteenLoops(rig);
+    const test::TemporaryDirectory folder;
+    const juce::File saved((folder / "saved.zip").string());
+    juce::String error;
+    saveSessionArchive(rig->gate(), saved, {}, error);
+    const juce::File none = relisted(saved, 0);
+    const juce::File sixteen = relisted(saved, kMaxLoops);
+    const juce::File eighteen = relisted(saved, kMaxLoops + 2);
+    double growth[2]{};
+    for (auto _ : state) {
+        // Each twice, from no loops, so that the process has once held every loop of either before the growth counts.
+        for (const int run : {0, 1, 0, 1}) {
+            SessionArchiveLoadResult result;
+            loadSessionArchive(rig->loops(), none, result);
+            growth[run] =
+                peakGrowthBytes([&] { loadSessionArchive(rig->loops(), run == 0 ? sixteen : eighteen, result); });
+            if (result.loadedLoopCount != kMaxLoops)
+                return state.SkipWithError((error + result.error).toRawUTF8());
+        }
+    }
+    report("Archive: memory to load 16 full loops", growth[0] / (1 << 20), "MB");
+    report("Archive: memory to load 18 listed loops, against 16", growth[1] / growth[0], "times", atMost(1.05));
+}
+BENCHMARK(archiveOfTooManyLoops)->Iterations(1);
+
 /// A sound card's thread of normal priority, as where the audio has no real-time priority: a block of the rig's size
 /// every period. A block is late by the time from the moment that it was due to begin until it has been rendered.
 class AudioDevice {
