@@ -30,13 +30,11 @@ struct SessionArchiveLoadResult {
     bool hasSelectedLoop = false;
 };
 
-/// How the slow part of a save or a load is done: the loops side by side on up to `threads` threads, while the calling
-/// thread calls `whileWaiting` every few tens of milliseconds (to show that it is busy, say).
+/// How the slow part of a save or a load is done: the loops side by side on up to `threads` threads.
 struct ArchiveWork {
     unsigned threads = availableCores();
     /// A save deflates each file in pieces of this size, side by side.
     std::int64_t pieceBytes = std::int64_t{1} << 21;
-    std::function<void()> whileWaiting{};
 };
 
 /// What a save takes of the performance: every loop as of one moment, and the editor's objects.

@@ -260,12 +260,9 @@ std::vector<DecodedEntry> decodeEntries(const juce::File& archive, const StatedC
     for (std::unique_ptr<juce::ZipFile>& zip : zips)
         zip = std::make_unique<juce::ZipFile>(archive);
     DecodingAdmission admission(availableMemoryBytes() / 4 * 3);
-    runSideBySide(
-        entries.size(), work.threads,
-        [&](std::size_t index, unsigned thread) {
-            EntryDecoder::decode(*zips[thread], checksums, entries[index], index, admission, decoded[index]);
-        },
-        work.whileWaiting);
+    runSideBySide(entries.size(), work.threads, [&](std::size_t index, unsigned thread) {
+        EntryDecoder::decode(*zips[thread], checksums, entries[index], index, admission, decoded[index]);
+    });
     return decoded;
 }
 

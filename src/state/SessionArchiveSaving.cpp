@@ -122,8 +122,6 @@ public:
                     outcome = written;
                     return false;
                 }
-                if (work.whileWaiting)
-                    work.whileWaiting();
             }
             const std::optional<std::vector<StagedFile>> rest = stageTheRest();
             if (!rest) {
@@ -292,8 +290,8 @@ private:
         return piece;
     }
 
-    /// Waits until `isReady` or the loop has failed, calling whileWaiting meanwhile; false when it has failed. With no
-    /// thread of its own, it does the work itself.
+    /// Waits until `isReady` or the loop has failed; false when it has failed. With no thread of its own, it does the
+    /// work itself.
     bool await(bool runsItself, const LoopWork& loop, const std::function<bool()>& isReady) {
         std::unique_lock lock(mutex);
         const auto hasEnded = [&] { return loop.outcome.failed() || isReady(); };
@@ -306,11 +304,7 @@ private:
                     continue;
                 }
             }
-            if (!changed.wait_for(lock, kWaitingInterval, hasEnded) && work.whileWaiting) {
-                lock.unlock();
-                work.whileWaiting();
-                lock.lock();
-            }
+            changed.wait(lock);
         }
         return loop.outcome.wasOk();
     }

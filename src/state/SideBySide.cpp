@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <system_error>
@@ -48,8 +47,7 @@ ThreadGroup::ThreadGroup(unsigned count, const std::function<void(unsigned)>& wo
     }
 }
 
-void runSideBySide(std::size_t count, unsigned threads, const std::function<void(std::size_t, unsigned)>& job,
-                   const std::function<void()>& whileWaiting) {
+void runSideBySide(std::size_t count, unsigned threads, const std::function<void(std::size_t, unsigned)>& job) {
     std::atomic<std::size_t> next{0};
     std::mutex mutex;
     std::condition_variable ended;
@@ -68,12 +66,7 @@ void runSideBySide(std::size_t count, unsigned threads, const std::function<void
         work(0);
 
     std::unique_lock lock(mutex);
-    while (!ended.wait_for(lock, kWaitingInterval, [&] { return endedCount == started; }))
-        if (whileWaiting) {
-            lock.unlock();
-            whileWaiting();
-            lock.lock();
-        }
+    ended.wait(lock, [&] { return endedCount == started; });
 }
 
 } // namespace vorn

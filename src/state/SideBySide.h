@@ -1,16 +1,12 @@
 #pragma once
 
 #include <atomic>
-#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <thread>
 #include <vector>
 
 namespace vorn {
-
-/// How often a caller that waits for work on other threads looks up.
-inline constexpr std::chrono::milliseconds kWaitingInterval{40};
 
 /// The threads that slow, independent work may take: one for each core that this process may run on, and at least one.
 unsigned availableCores();
@@ -53,9 +49,8 @@ private:
 };
 
 /// Runs `job` for every index below `count` on up to `threads` threads of its own, taking the indices in ascending
-/// order. The caller's thread waits, and calls `whileWaiting` every few tens of milliseconds until all have ended.
+/// order. The caller's thread waits until all have ended.
 /// `job` is given the index and the number of the thread that runs it, below `threads`, and must not throw.
-void runSideBySide(std::size_t count, unsigned threads, const std::function<void(std::size_t, unsigned)>& job,
-                   const std::function<void()>& whileWaiting = {});
+void runSideBySide(std::size_t count, unsigned threads, const std::function<void(std::size_t, unsigned)>& job);
 
 } // namespace vorn
