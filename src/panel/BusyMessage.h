@@ -20,6 +20,9 @@ public:
             owner.showBusyMessage({});
     }
 
+    /// For a window that is going away, and so need not take the message away.
+    void forget() { shown = false; }
+
     /// Every tick.
     void update() {
         if (!shown && clock() - startSeconds >= kBusyMessageDelaySeconds) {

@@ -106,7 +106,11 @@ SessionArchives::SessionArchives(Gate& engineGate, ControlMailbox& controlMailbo
     removeWhatKilledSavesLeft(juce::File::getSpecialLocation(juce::File::tempDirectory));
 }
 
-SessionArchives::~SessionArchives() = default;
+SessionArchives::~SessionArchives() {
+    // The window around this object is being taken apart, and must not be called.
+    if (running)
+        running->busy.forget();
+}
 
 void SessionArchives::promptSaveSessionArchive() {
     promptSaveAs(proposedFile(juce::Time::getCurrentTime()));
