@@ -244,7 +244,9 @@ bool VORNEditor::isInterestedInFileDrag(const juce::StringArray& files) {
 }
 
 void VORNEditor::filesDropped(const juce::StringArray& files, int, int) {
-    parameters.drops().filesDropped(files);
+    // A drag that came in before the window was busy can still end in a drop.
+    if (!gestureShield.isVisible())
+        parameters.drops().filesDropped(files);
 }
 
 bool VORNEditor::isInterestedInTextDrag(const juce::String& text) {
@@ -252,7 +254,8 @@ bool VORNEditor::isInterestedInTextDrag(const juce::String& text) {
 }
 
 void VORNEditor::textDropped(const juce::String& text, int, int) {
-    parameters.drops().handleDroppedText(text);
+    if (!gestureShield.isVisible())
+        parameters.drops().handleDroppedText(text);
 }
 
 void VORNEditor::showLoopSelection() {
