@@ -5,6 +5,9 @@
 #include "support/SixteenLoops.h"
 #include "support/TemporaryDirectory.h"
 
+#include <atomic>
+#include <thread>
+
 namespace vorn::bench {
 namespace {
 
@@ -85,6 +88,151 @@ void archive(benchmark::State& state) {
     }
 }
 BENCHMARK(archive)->Iterations(1);
+
+/// The same archive, stored without deflating, with the first `loopCount` entries of its manifest, and then its first
+/// entries again.
+juce::File relisted(const juce::File& sixteen, int loopCount) {
+    juce::ZipFile zip(sixteen);
+    juce::ZipFile::Builder builder;
+    for (int index = 0; index < zip.getNumEntries(); ++index)
+        if (const juce::String name = zip.getEntry(index)->filename; name != kArchiveManifestPath)
+            builder.addEntry(zip.createStreamForEntry(index), 0, name, {});
+    const std::unique_ptr<juce::InputStream> manifestStream(
+        zip.createStreamForEntry(zip.getIndexOfFileName(kArchiveManifestPath)));
+    juce::var manifest = juce::JSON::parse(manifestStream->readEntireStreamAsString());
+    juce::Array<juce::var>& loops = *manifest["loops"].getArray();
+    const juce::Array<juce::var> all = loops;
+    loops.clear();
+    for (int loop = 0; loop < loopCount; ++loop)
+        loops.add(all[loop % all.size()]);
+    const juce::String text = juce::JSON::toString(manifest, true);
+    builder.addEntry(new juce::MemoryInputStream(text.toRawUTF8(), text.getNumBytesAsUTF8(), true), 0,
+                     kArchiveManifestPath, {});
+    const juce::File copy = sixteen.getSiblingFile(juce::String(loopCount) + ".zip");
+    builder.writeToStream(*copy.createOutputStream(), nullptr);
+    return copy;
+}
+
+/// An archive that lists more loops than there can be costs no more to load than one that lists as many as there can.
+void archiveOfTooManyLoops(benchmark::State& state) {
+    const juce::ScopedJuceInitialiser_GUI juce;
+    ProcessorRig rig;
+    fillSixteenLoops(rig);
+    const test::TemporaryDirectory folder;
+    const juce::File saved((folder / "saved.zip").string());
+    juce::String error;
+    saveSessionArchive(rig->gate(), saved, {}, error);
+    const juce::File none = relisted(saved, 0);
+    const juce::File sixteen = relisted(saved, kMaxLoops);
+    const juce::File eighteen = relisted(saved, kMaxLoops + 2);
+    double growth[2]{};
+    for (auto _ : state) {
+        // Each twice, from no loops, so that the process has once held every loop of either before the growth counts.
+        for (const int run : {0, 1, 0, 1}) {
+            SessionArchiveLoadResult result;
+            loadSessionArchive(rig->loops(), none, result);
+            growth[run] =
+                peakGrowthBytes([&] { loadSessionArchive(rig->loops(), run == 0 ? sixteen : eighteen, result); });
+            if (result.loadedLoopCount != kMaxLoops)
+                return state.SkipWithError((error + result.error).toRawUTF8());
+        }
+    }
+    report("Archive: memory to load 16 full loops", growth[0] / (1 << 20), "MB");
+    report("Archive: memory to load 18 listed loops, against 16", growth[1] / growth[0], "times", atMost(1.05));
+}
+BENCHMARK(archiveOfTooManyLoops)->Iterations(1);
+
+/// A sound card's thread of normal priority, as where the audio has no real-time priority: a block of the rig's size
+/// every period. A block is late by the time from the moment that it was due to begin until it has been rendered.
+class AudioDevice {
+public:
+    static constexpr double kPeriodMs = 1e3 * 128 / kEngineSampleRate;
+
+    explicit AudioDevice(ProcessorRig& rig)
+        : lateness(std::size_t{1} << 20), thread([this, &rig](const std::stop_token& stop) { run(rig, stop); }) {}
+
+    /// How late each block was since the last call, in ms.
+    std::vector<double> takeLatenessMs() {
+        const std::size_t end = written.load(std::memory_order_acquire);
+        std::vector<double> since;
+        for (; taken < end; ++taken)
+            since.push_back(static_cast<double>(lateness[taken % lateness.size()]) / 1e6);
+        return since;
+    }
+
+private:
+    void run(ProcessorRig& rig, const std::stop_token& stop) {
+        using Clock = std::chrono::steady_clock;
+        const auto period = std::chrono::nanoseconds(static_cast<std::int64_t>(1e6 * kPeriodMs));
+        for (auto due = Clock::now(); !stop.stop_requested(); due += period) {
+            std::this_thread::sleep_until(due);
+            rig.renderBlock(128);
+            const std::int64_t lateNs = std::chrono::nanoseconds(Clock::now() - due).count();
+            const std::size_t index = written.load(std::memory_order_relaxed);
+            lateness[index % lateness.size()] = lateNs;
+            written.store(index + 1, std::memory_order_release);
+            // A device that has missed a block goes on with the next, and does not catch up.
+            if (lateNs > period.count())
+                due = Clock::now();
+        }
+    }
+
+    std::vector<std::int64_t> lateness;
+    std::atomic<std::size_t> written{0};
+    std::size_t taken = 0;
+    std::jthread thread;
+};
+
+/// Saves and loads run as the window runs them: the slow work on a thread of its own, the capture and the swap here.
+void archiveBesideTheAudio(benchmark::State& state) {
+    const juce::ScopedJuceInitialiser_GUI juce;
+    ProcessorRig rig;
+    fillSixteenLoops(rig);
+    for (const VoiceHandle loop : rig->getLoopHandles())
+        rig.play(loop);
+    const test::TemporaryDirectory folder;
+    const juce::File file((folder / "set.zip").string());
+    const auto inBackground = [](const std::function<void()>& work) {
+        const BackgroundWork background(work);
+        while (!background.hasEnded())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    };
+    std::vector<double> idle, saving, loading;
+    const auto append = [](std::vector<double>& to, const std::vector<double>& more) {
+        to.insert(to.end(), more.begin(), more.end());
+    };
+    AudioDevice device(rig);
+    for (auto _ : state) {
+        device.takeLatenessMs();
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        append(idle, device.takeLatenessMs());
+
+        juce::String error;
+        const CapturedSession session = captureSession(rig->gate(), {});
+        inBackground([&] { writeSessionArchive(session, file, error); });
+        append(saving, device.takeLatenessMs());
+
+        DecodedSessionArchive decoded;
+        inBackground([&] { decoded = decodeSessionArchive(file); });
+        SessionArchiveLoadResult result;
+        installSessionArchive(rig->loops(), std::move(decoded), result);
+        append(loading, device.takeLatenessMs());
+        if (result.loadedLoopCount != kMaxLoops)
+            return state.SkipWithError((error + result.error).toRawUTF8());
+    }
+    const double idleWorst = *std::ranges::max_element(idle);
+    for (const auto& [phase, lateness] :
+         {std::pair{"idle", &idle}, {"saving 16 full loops", &saving}, {"loading 16 full loops", &loading}}) {
+        std::ranges::sort(*lateness);
+        const auto isIdle = lateness == &idle;
+        const std::string label = std::string("Archive: audio callback's lateness, ") + phase;
+        report(label + ", worst", lateness->back(), "ms", isIdle ? std::nullopt : std::optional(atMost(idleWorst)));
+        report(label + ", 99.9 %", (*lateness)[lateness->size() * 999 / 1000], "ms");
+        const auto missed = std::ranges::count_if(*lateness, [](double ms) { return ms > AudioDevice::kPeriodMs; });
+        report(label + ", blocks past their deadline", static_cast<double>(missed), "blocks");
+    }
+}
+BENCHMARK(archiveBesideTheAudio)->Iterations(3);
 
 } // namespace
 } // namespace vorn::bench

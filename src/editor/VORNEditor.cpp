@@ -45,6 +45,7 @@ VORNEditor::VORNEditor(VORNProcessor& owner)
     addAndMakeVisible(loopManager);
     addChildComponent(header);
     addChildComponent(valueField);
+    addChildComponent(gestureShield);
     header.setVisible(!setup.hideControls);
     connectLoopManager();
     connectButtonsAndKeys();
@@ -121,6 +122,7 @@ void VORNEditor::resized() {
     actionRing.placeIn(footer.rightColumn);
     valueField.setBounds(panel::inlineValueEditorBounds(footer.valueLineBounds));
     parameters.ctrlOverlay().updateCellBounds(getWidth(), getHeight());
+    gestureShield.setBounds(getLocalBounds());
 }
 
 void VORNEditor::paint(juce::Graphics& g) {
@@ -217,10 +219,15 @@ bool VORNEditor::updateCtrlParamOverlayState() {
 }
 
 bool VORNEditor::keyPressed(const juce::KeyPress& key) {
+    // The shield may not have the keys: the window can take them back from a dialog that has just closed.
+    if (gestureShield.isVisible())
+        return true;
     return !parameters.isInlineEditActive() && hasKeyboardFocus(true) && windowHasFocus() && keyboard.keyPressed(key);
 }
 
 bool VORNEditor::keyStateChanged(bool) {
+    if (gestureShield.isVisible())
+        return true;
     const bool overlayChanged = updateCtrlParamOverlayState();
     const bool wasHolding = keyboard.isHolding();
     keyboard.updateActionFeedbackHold();
@@ -252,19 +259,22 @@ void VORNEditor::updateCursorAndTooltip(const juce::MouseEvent& event) {
 }
 
 bool VORNEditor::isInterestedInFileDrag(const juce::StringArray& files) {
-    return panel::DropImport::isInterestedInFileDrag(files);
+    return !gestureShield.isVisible() && panel::DropImport::isInterestedInFileDrag(files);
 }
 
 void VORNEditor::filesDropped(const juce::StringArray& files, int, int) {
-    parameters.drops().filesDropped(files);
+    // A drag that came in before the window was busy can still end in a drop.
+    if (!gestureShield.isVisible())
+        parameters.drops().filesDropped(files);
 }
 
 bool VORNEditor::isInterestedInTextDrag(const juce::String& text) {
-    return panel::DropImport::isInterestedInTextDrag(text);
+    return !gestureShield.isVisible() && panel::DropImport::isInterestedInTextDrag(text);
 }
 
 void VORNEditor::textDropped(const juce::String& text, int, int) {
-    parameters.drops().handleDroppedText(text);
+    if (!gestureShield.isVisible())
+        parameters.drops().handleDroppedText(text);
 }
 
 void VORNEditor::showLoopSelection() {
@@ -283,11 +293,16 @@ void VORNEditor::saveLastPresetIndex(int index) {
     ui::saveLastPresetIndex(index);
 }
 
+void VORNEditor::setBusy(bool busy) {
+    if (busy)
+        gestureShield.raise(*this);
+    else
+        gestureShield.lower(*this);
+}
+
 void VORNEditor::showBusyMessage(const juce::String& text) {
     busyMessage = text;
     repaint(panel::dropStatusBand(getWidth()).expanded(1));
-    if (juce::ComponentPeer* peer = getPeer())
-        peer->performAnyPendingRepaintsNow();
 }
 
 void VORNEditor::repaintPanel() {

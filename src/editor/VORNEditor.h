@@ -7,6 +7,7 @@
 #include "editor/keys/KeyboardMap.h"
 #include "editor/loops/LoopManager.h"
 #include "editor/overlays/FooterWaveform.h"
+#include "editor/overlays/GestureShield.h"
 #include "editor/overlays/HelpOverlay.h"
 #include "editor/overlays/InlineValueField.h"
 #include "panel/ParameterPanel.h"
@@ -57,6 +58,7 @@ private:
                                   vorn::panel::Outcome outcome) override;
     void saveLastPresetIndex(int index) override;
     void repaintPanel() override;
+    void setBusy(bool busy) override;
     void showBusyMessage(const juce::String& text) override;
 
     void connectLoopManager();
@@ -93,5 +95,6 @@ private:
     vorn::ui::InlineValueField valueField{parameters, look};
     vorn::ui::KeyboardMap keyboard;
     juce::TooltipWindow tooltipWindow;
+    vorn::ui::GestureShield gestureShield;
     juce::String busyMessage;
 };

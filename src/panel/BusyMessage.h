@@ -2,7 +2,6 @@
 
 #include "panel/PanelOwner.h"
 #include "processor/WallClock.h"
-#include "state/SessionArchive.h"
 
 namespace vorn::panel {
 
@@ -21,13 +20,15 @@ public:
             owner.showBusyMessage({});
     }
 
-    ArchiveWork work() {
-        return {.whileWaiting = [this] {
-            if (!shown && clock() - startSeconds >= kBusyMessageDelaySeconds) {
-                shown = true;
-                owner.showBusyMessage(text);
-            }
-        }};
+    /// For a window that is going away, and so need not take the message away.
+    void forget() { shown = false; }
+
+    /// Every tick.
+    void update() {
+        if (!shown && clock() - startSeconds >= kBusyMessageDelaySeconds) {
+            shown = true;
+            owner.showBusyMessage(text);
+        }
     }
 
 private:

@@ -20,8 +20,10 @@ public:
     /// The footer text or the drop message looks different now.
     virtual void repaintPanel() = 0;
 
-    /// Says at once what keeps the message thread busy, as it will not paint again until the work is done. An empty
-    /// text takes the message away.
+    /// Work on the whole performance runs on another thread: until it has ended, take no gesture, and go on painting.
+    virtual void setBusy(bool busy) = 0;
+
+    /// Says what that work is. An empty text takes the message away.
     virtual void showBusyMessage(const juce::String& text) = 0;
 };
 

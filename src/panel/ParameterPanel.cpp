@@ -10,12 +10,13 @@ ParameterPanel::ParameterPanel(VORNProcessor& processor, PanelOwner& panelOwner)
       presetSlots(processor.gate(), processor.mailbox(), processor.loops(), owner),
       footerModel(processor.gate(), processor.mailbox(), presetSlots, clock),
       dropImport(processor.mailbox(), processor.loops(), clock, owner),
-      sessionArchives(processor.gate(), processor.mailbox(), processor.loops(), processor.grid(), footerModel, owner,
-                      clock, processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone),
+      sessionArchives(processor.gate(), processor.mailbox(), processor.loops(), processor.grid(), footerModel,
+                      dropImport, owner, clock, processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone),
       host(processor.hostParameters()), editing(processor.gate(), processor.mailbox(), footerModel, host, clock),
       panVolumeDrag(processor.gate(), processor.mailbox(), host, clock) {}
 
 void ParameterPanel::syncRuntimeDrivenUiState() {
+    sessionArchives.update();
     if (footerModel.selectedLoop() != shownLoop)
         onLoopSelectionChanged();
     footerModel.ensureSelectedParameterVisible();

@@ -33,8 +33,8 @@ public:
     Presets& presets() { return presetSlots; }
     SessionArchives& archives() { return sessionArchives; }
 
-    /// Every tick: follows the processor's active loop, ends an idle loop drag, expires the drop message, and asks for
-    /// a repaint when what the panel shows has changed.
+    /// Every tick: finishes a save or load that has ended, follows the processor's active loop, ends an idle loop drag,
+    /// expires the drop message, and asks for a repaint when what the panel shows has changed.
     void syncRuntimeDrivenUiState();
 
     /// Left (-1) and Right (+1).

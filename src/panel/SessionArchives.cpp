@@ -5,6 +5,7 @@
 #include "panel/rules/FooterRows.h"
 #include "state/JsonAccessors.h"
 #include "state/ParameterJson.h"
+#include "state/SaveLeftovers.h"
 #include "state/SessionArchive.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -27,6 +28,11 @@ constexpr const char* kLoopRowKey = "selectedLoopParameter";
 
 /// Before there were resolutions, quantising meant an eighth of a bar.
 constexpr int kOldQuantizeResolution = 3;
+
+/// Why a load failed stays as long as a drop's refusal, and longer where there is more to read.
+constexpr double kShortestReasonSeconds = 3.2;
+constexpr double kLongestReasonSeconds = 10.0;
+constexpr double kReadCharactersPerSecond = 15.0;
 
 /// Older archives knew no Record Threshold and no Tape Stop, and the rows from these on have moved down since.
 constexpr int kFirstMovedGlobalRow = 3;
@@ -64,6 +70,10 @@ void readRow(int& row, const juce::var& stored, int rowCount, std::optional<int>
     row = static_cast<int>(std::clamp(moved ? number + 1.0 : number, 0.0, lastRow));
 }
 
+double readingSeconds(const juce::String& text) {
+    return std::clamp(1.0 + text.length() / kReadCharactersPerSecond, kShortestReasonSeconds, kLongestReasonSeconds);
+}
+
 /// The panel and the host know the bass frequency only as a note.
 void snapBassToNote(ControlMailbox& mailbox) {
     const auto state = mailbox.published();
@@ -75,13 +85,32 @@ void snapBassToNote(ControlMailbox& mailbox) {
 
 } // namespace
 
-SessionArchives::SessionArchives(Gate& engineGate, ControlMailbox& controlMailbox, LoopSet& loopSet,
-                                 GridSurface& gridSurface, FooterModel& footerModel, PanelOwner& panelOwner,
-                                 const WallClock& wallClock, bool standalone)
-    : gate(engineGate), mailbox(controlMailbox), loops(loopSet), grid(gridSurface), footer(footerModel),
-      owner(panelOwner), clock(wallClock), isStandalone(standalone) {}
+/// A save or a load, whose work runs on a thread of its own while the window is busy.
+struct SessionArchives::Running {
+    Running(PanelOwner& owner, const WallClock& clock, const juce::String& busyText, std::function<void()> toDo,
+            std::function<void()> whenEnded)
+        : busy(owner, clock, busyText), finish(std::move(whenEnded)), work(std::move(toDo)) {}
 
-SessionArchives::~SessionArchives() = default;
+    BusyMessage busy;
+    std::function<void()> finish; ///< On the message thread, once the work has ended.
+    BackgroundWork work;          ///< Last, so that it is waited for first.
+};
+
+SessionArchives::SessionArchives(Gate& engineGate, ControlMailbox& controlMailbox, LoopSet& loopSet,
+                                 GridSurface& gridSurface, FooterModel& footerModel, DropImport& dropImport,
+                                 PanelOwner& panelOwner, const WallClock& wallClock, bool standalone)
+    : gate(engineGate), mailbox(controlMailbox), loops(loopSet), grid(gridSurface), footer(footerModel),
+      drops(dropImport), owner(panelOwner), clock(wallClock), isStandalone(standalone) {
+    // A save that was killed, with the application or the host, left its unfinished files behind.
+    removeWhatKilledSavesLeft(documentsFolder());
+    removeWhatKilledSavesLeft(juce::File::getSpecialLocation(juce::File::tempDirectory));
+}
+
+SessionArchives::~SessionArchives() {
+    // The window around this object is being taken apart, and must not be called.
+    if (running)
+        running->busy.forget();
+}
 
 void SessionArchives::promptSaveSessionArchive() {
     promptSaveAs(proposedFile(juce::Time::getCurrentTime()));
@@ -93,29 +122,62 @@ void SessionArchives::promptLoadSessionArchive() {
 }
 
 void SessionArchives::save(const juce::File& chosen) {
+    if (running)
+        return;
     const std::optional<VoiceHandle> selected = footer.selectedLoop();
+    struct Save {
+        CapturedSession session;
+        juce::File target;
+        juce::String error{};
+        bool saved = false;
+    };
     // The archive's writer describes each loop by its own parameters, so no loop objects are handed to it.
-    const SessionArchiveSaveRequest request{.globalState = buildGlobalState(),
-                                            .selectedLoopKey = selected ? loopKey(*selected) : 0};
-    juce::String error;
-    const bool saved = [&] {
-        BusyMessage busy(owner, clock, "Saving session...");
-        return saveSessionArchive(gate, withArchiveExtension(chosen), request, error, busy.work());
-    }();
-    if (!saved)
-        log("save failed: " + (error.isEmpty() ? "Failed to save session archive." : error));
-    owner.showActionFeedbackResult("saving", "session", saved ? Outcome::Success : Outcome::Failure);
+    const auto job = std::make_shared<Save>(Save{
+        captureSession(gate, {.globalState = buildGlobalState(), .selectedLoopKey = selected ? loopKey(*selected) : 0}),
+        withArchiveExtension(chosen)});
+    start(
+        "Saving session...", [job] { job->saved = writeSessionArchive(job->session, job->target, job->error); },
+        [this, job] {
+            if (!job->saved)
+                log("save failed: " + (job->error.isEmpty() ? "Failed to save session archive." : job->error));
+            owner.showActionFeedbackResult("saving", "session", job->saved ? Outcome::Success : Outcome::Failure);
+        });
 }
 
 void SessionArchives::load(const juce::File& archive) {
+    if (running)
+        return;
+    const auto decoded = std::make_shared<DecodedSessionArchive>();
+    start(
+        "Loading session...", [decoded, archive] { *decoded = decodeSessionArchive(archive); },
+        [this, decoded] { finishLoad(std::move(*decoded)); });
+}
+
+void SessionArchives::update() {
+    if (!running)
+        return;
+    running->busy.update();
+    if (!running->work.hasEnded())
+        return;
+    const std::function<void()> finish = std::move(running->finish);
+    running.reset();
+    owner.setBusy(false);
+    finish();
+}
+
+void SessionArchives::start(const juce::String& busyText, std::function<void()> work, std::function<void()> finish) {
+    owner.setBusy(true);
+    running = std::make_unique<Running>(owner, clock, busyText, std::move(work), std::move(finish));
+}
+
+void SessionArchives::finishLoad(DecodedSessionArchive decoded) {
     SessionArchiveLoadResult result;
-    const bool loaded = [&] {
-        BusyMessage busy(owner, clock, "Loading session...");
-        return loadSessionArchive(loops, archive, result, busy.work());
-    }();
-    if (!loaded) {
-        log("load failed: " + (result.error.isEmpty() ? "Failed to load session archive." : result.error));
+    if (!installSessionArchive(loops, std::move(decoded), result)) {
+        const juce::String reason = result.error.isEmpty() ? "Failed to load session archive." : result.error;
+        log("load failed: " + reason);
         owner.showActionFeedbackResult("loading", "session", Outcome::Failure);
+        const juce::String shown = "Session not loaded: " + reason;
+        drops.showStatus(shown, Outcome::Failure, readingSeconds(shown));
         return;
     }
     applyGlobalState(result.globalState);
@@ -126,9 +188,14 @@ void SessionArchives::load(const juce::File& archive) {
     owner.repaintPanel();
 
     const bool whole = result.loopErrors.isEmpty();
-    if (!whole)
+    if (!whole) {
         log("load partial: loaded=" + juce::String(result.loadedLoopCount) + "/" +
             juce::String(result.manifestLoopCount) + " errors=" + result.loopErrors.joinIntoString(" | "));
+        const juce::String shown = "Loaded " + juce::String(result.loadedLoopCount) + " of " +
+                                   juce::String(result.manifestLoopCount) + " loops. " +
+                                   result.loopErrors.joinIntoString("; ");
+        drops.showStatus(shown, Outcome::Failure, readingSeconds(shown));
+    }
     owner.showActionFeedbackResult("loading", "session", whole ? Outcome::Success : Outcome::Failure);
 }
 

@@ -23,18 +23,26 @@ juce::Result writeAndSync(const juce::File& file, const std::function<bool(juce:
 } // namespace
 
 juce::Result writeFileAtomically(const juce::File& file, const std::function<bool(juce::OutputStream&)>& write) {
+    const juce::TemporaryFile temporary(file, juce::TemporaryFile::useHiddenFile);
+    return writeFileAtomically(file, write, temporary.getFile());
+}
+
+juce::Result writeFileAtomically(const juce::File& file, const std::function<bool(juce::OutputStream&)>& write,
+                                 const juce::File& temporary) {
     if (const auto created = file.getParentDirectory().createDirectory(); created.failed())
         return created;
 
-    const juce::TemporaryFile temporary(file, juce::TemporaryFile::useHiddenFile);
-    if (const auto written = writeAndSync(temporary.getFile(), write); written.failed())
-        return written;
-
-    // Where a rename fails, JUCE's own move deletes the target and copies.
-    std::error_code error;
-    std::filesystem::rename(temporary.getFile().getFullPathName().toStdString(), file.getFullPathName().toStdString(),
-                            error);
-    return error ? juce::Result::fail(error.message()) : juce::Result::ok();
+    const juce::Result written = [&] {
+        if (const auto synced = writeAndSync(temporary, write); synced.failed())
+            return synced;
+        // Where a rename fails, JUCE's own move deletes the target and copies.
+        std::error_code error;
+        std::filesystem::rename(temporary.getFullPathName().toStdString(), file.getFullPathName().toStdString(), error);
+        return error ? juce::Result::fail(error.message()) : juce::Result::ok();
+    }();
+    if (written.failed())
+        temporary.deleteFile();
+    return written;
 }
 
 void removeInterruptedWrites(const juce::File& file) {

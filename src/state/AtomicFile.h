@@ -12,6 +12,11 @@ namespace vorn {
 [[nodiscard]] juce::Result writeFileAtomically(const juce::File& file,
                                                const std::function<bool(juce::OutputStream&)>& write);
 
+/// The same through `temporary`, a file beside `file` that no one else writes, and that is gone afterwards.
+[[nodiscard]] juce::Result writeFileAtomically(const juce::File& file,
+                                               const std::function<bool(juce::OutputStream&)>& write,
+                                               const juce::File& temporary);
+
 /// Deletes the unfinished copies that a killed process has left beside a file. No one may be writing it meanwhile.
 void removeInterruptedWrites(const juce::File& file);
 

@@ -113,6 +113,50 @@ std::optional<DeflatedPiece> deflatePiece(const juce::File& source, std::int64_t
     return piece;
 }
 
+std::map<juce::String, std::uint32_t> readStatedChecksums(const juce::File& zip) {
+    // The directory's end: 22 bytes, then a comment of up to 64 KB.
+    constexpr int kEndBytes = 22;
+    constexpr int kLongestComment = 0xffff;
+    constexpr int kDirectoryEntryBytes = 46;
+    juce::FileInputStream input(zip);
+    const juce::int64 size = input.getTotalLength();
+    if (input.failedToOpen() || size < kEndBytes)
+        return {};
+    const juce::int64 tailStart = std::max<juce::int64>(0, size - kEndBytes - kLongestComment);
+    juce::MemoryBlock tail;
+    if (!input.setPosition(tailStart) || input.readIntoMemoryBlock(tail) != static_cast<std::size_t>(size - tailStart))
+        return {};
+    const auto* bytes = static_cast<const unsigned char*>(tail.getData());
+    for (auto end = static_cast<std::ptrdiff_t>(tail.getSize()) - kEndBytes; end >= 0; --end) {
+        if (juce::ByteOrder::littleEndianInt(bytes + end) != kDirectoryEndTag)
+            continue;
+        const int count = juce::ByteOrder::littleEndianShort(bytes + end + 10);
+        std::map<juce::String, std::uint32_t> checksums;
+        if (!input.setPosition(juce::ByteOrder::littleEndianInt(bytes + end + 16)))
+            return {};
+        for (int entry = 0; entry < count; ++entry) {
+            unsigned char header[kDirectoryEntryBytes];
+            if (input.read(header, kDirectoryEntryBytes) != kDirectoryEntryBytes ||
+                juce::ByteOrder::littleEndianInt(header) != kDirectoryEntryTag)
+                return {};
+            const int nameBytes = juce::ByteOrder::littleEndianShort(header + 28);
+            const int extraBytes =
+                juce::ByteOrder::littleEndianShort(header + 30) + juce::ByteOrder::littleEndianShort(header + 32);
+            juce::MemoryBlock name;
+            if (input.readIntoMemoryBlock(name, nameBytes) != static_cast<std::size_t>(nameBytes) ||
+                !input.setPosition(input.getPosition() + extraBytes))
+                return {};
+            checksums[name.toString()] = juce::ByteOrder::littleEndianInt(header + 16);
+        }
+        return checksums;
+    }
+    return {};
+}
+
+std::uint32_t continuedChecksum(std::uint32_t before, const void* bytes, std::size_t count) {
+    return static_cast<std::uint32_t>(crc32_z(before, static_cast<const Bytef*>(bytes), static_cast<z_size_t>(count)));
+}
+
 std::uint32_t joinedChecksum(std::uint32_t first, std::uint32_t second, std::uint64_t secondBytes) {
     return static_cast<std::uint32_t>(crc32_combine(first, second, static_cast<z_off_t>(secondBytes)));
 }

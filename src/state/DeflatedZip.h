@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -35,6 +36,13 @@ std::optional<DeflatedPiece> deflatePiece(const juce::File& source, std::int64_t
 
 /// The checksum of two pieces one after the other.
 std::uint32_t joinedChecksum(std::uint32_t first, std::uint32_t second, std::uint64_t secondBytes);
+
+/// The checksum that a zip's directory states for each entry, by name, as one entry's bytes are checked against it.
+/// Empty when the file has no directory that can be read. Any thread.
+std::map<juce::String, std::uint32_t> readStatedChecksums(const juce::File& zip);
+
+/// The checksum of `bytes` that follow bytes whose checksum is `before`.
+std::uint32_t continuedChecksum(std::uint32_t before, const void* bytes, std::size_t count);
 
 /// Writes a zip into a stream that can seek, one entry after the other, each as its deflated data comes: the local
 /// header first, its checksum and sizes filled in once the entry ends. The headers are those that JUCE's zip builder

@@ -30,20 +30,54 @@ struct SessionArchiveLoadResult {
     bool hasSelectedLoop = false;
 };
 
-/// How the slow part of a save or a load is done: the loops side by side on up to `threads` threads, while the calling
-/// thread calls `whileWaiting` every few tens of milliseconds (to show that it is busy, say).
+/// How the slow part of a save or a load is done: the loops side by side on up to `threads` threads.
 struct ArchiveWork {
     unsigned threads = availableCores();
     /// A save deflates each file in pieces of this size, side by side.
     std::int64_t pieceBytes = std::int64_t{1} << 21;
-    std::function<void()> whileWaiting{};
 };
 
-/// Playing and recording go on meanwhile. On failure an earlier archive at `target` is untouched.
+/// What a save takes of the performance: every loop as of one moment, and the editor's objects.
+struct CapturedSession {
+    std::vector<LoopCapture> loops;
+    SessionArchiveSaveRequest request;
+};
+
+/// In one short hold of the gate. Any thread but the audio thread.
+CapturedSession captureSession(Gate& gate, SessionArchiveSaveRequest request);
+
+/// The slow part of a save, which reads only the capture. Playing and recording go on meanwhile, and the loops may be
+/// changed or deleted. On failure an earlier archive at `target` is untouched. Any thread.
+bool writeSessionArchive(const CapturedSession& session, const juce::File& target, juce::String& error,
+                         const ArchiveWork& work = {});
+
+/// Both of the above, one after the other.
 bool saveSessionArchive(Gate& gate, const juce::File& target, const SessionArchiveSaveRequest& request,
                         juce::String& error, const ArchiveWork& work = {});
 
-/// Replaces every loop, once all that can be decoded has been. On failure the running loops are untouched.
+/// An archive, read and decoded, waiting to take the running loops' place.
+struct DecodedSessionArchive {
+    struct Origin {
+        int position; ///< In the manifest.
+        juce::var ui;
+        bool isPlaying;
+        bool isRecording;
+    };
+    SessionArchiveLoadResult result; ///< All but what installing adds.
+    std::vector<NewLoop> loops;
+    std::vector<Origin> origins; ///< Of each loop.
+    int selectedPosition = -1;
+};
+
+/// The slow part of a load: reads, checks and decodes every loop that can be kept, and touches nothing that runs. Any
+/// thread.
+DecodedSessionArchive decodeSessionArchive(const juce::File& archive, const ArchiveWork& work = {});
+
+/// Puts the decoded loops in the place of every running one, in one hold of the gate. On failure the running loops are
+/// untouched. Any thread but the audio thread.
+bool installSessionArchive(LoopSet& loops, DecodedSessionArchive decoded, SessionArchiveLoadResult& result);
+
+/// Both of the above, one after the other.
 bool loadSessionArchive(LoopSet& loops, const juce::File& archive, SessionArchiveLoadResult& result,
                         const ArchiveWork& work = {});
 

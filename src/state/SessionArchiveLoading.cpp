@@ -1,4 +1,5 @@
 #include "state/AudioDecoding.h"
+#include "state/DeflatedZip.h"
 #include "state/JsonAccessors.h"
 #include "state/ParameterJson.h"
 #include "state/SessionArchive.h"
@@ -6,6 +7,7 @@
 #include "support/AvailableMemory.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <limits>
 #include <mutex>
 
@@ -20,8 +22,17 @@ constexpr std::uint32_t kOldestSchemaVersion = 1;
 /// A few kilobytes of zip can inflate to gigabytes, and JSON takes many times its size once it is parsed.
 constexpr juce::int64 kMaxJsonBytes = 32 << 20;
 
-/// Empty when there is no such entry, or it does not inflate to the size that the archive states.
-std::string readZipEntryToMemory(juce::ZipFile& zip, const juce::String& name) {
+/// The checksums that an archive states for its entries, by name.
+using StatedChecksums = std::map<juce::String, std::uint32_t>;
+
+/// An entry's bytes, as the archive holds them.
+struct EntryBytes {
+    std::string
+        bytes; ///< Empty when there is no such entry, or it does not inflate to the size that the archive states.
+    bool isDamaged = false; ///< It inflated, but not to the bytes that its checksum stands for.
+};
+
+EntryBytes readZipEntryToMemory(juce::ZipFile& zip, const StatedChecksums& checksums, const juce::String& name) {
     const int index = zip.getIndexOfFileName(name);
     const std::unique_ptr<juce::InputStream> stream(zip.createStreamForEntry(index));
     if (!stream)
@@ -29,29 +40,38 @@ std::string readZipEntryToMemory(juce::ZipFile& zip, const juce::String& name) {
     // The stated size is a limit only: memory grows with the bytes that really come.
     const auto statedSize = static_cast<std::size_t>(zip.getEntry(index)->uncompressedSize);
     std::string bytes;
+    std::uint32_t checksum = 0;
     std::vector<char> piece(1 << 16);
     for (int count = 1; count > 0 && bytes.size() <= statedSize;) {
         count = stream->read(piece.data(), static_cast<int>(piece.size()));
         if (bytes.size() + piece.size() > bytes.capacity())
             requireAvailableMemory(2 * bytes.capacity());
-        bytes.append(piece.data(), static_cast<std::size_t>(std::max(count, 0)));
+        const auto read = static_cast<std::size_t>(std::max(count, 0));
+        bytes.append(piece.data(), read);
+        checksum = continuedChecksum(checksum, piece.data(), read);
     }
     if (bytes.size() != statedSize)
-        bytes.clear();
-    return bytes;
+        return {};
+    const auto stated = checksums.find(name);
+    if (stated == checksums.end() || stated->second != checksum)
+        return {.bytes = {}, .isDamaged = !bytes.empty()};
+    return {std::move(bytes)};
 }
 
 /// Empty as well when the entry is too long to be one of ours.
-std::string readZipEntryToString(juce::ZipFile& zip, const juce::String& name) {
+EntryBytes readZipEntryToString(juce::ZipFile& zip, const StatedChecksums& checksums, const juce::String& name) {
     const juce::ZipFile::ZipEntry* entry = zip.getEntry(name);
-    return entry && entry->uncompressedSize <= kMaxJsonBytes ? readZipEntryToMemory(zip, name) : std::string();
+    return entry && entry->uncompressedSize <= kMaxJsonBytes ? readZipEntryToMemory(zip, checksums, name)
+                                                             : EntryBytes();
 }
 
-Result readManifest(juce::ZipFile& zip, juce::var& manifest) {
-    const std::string text = readZipEntryToString(zip, kArchiveManifestPath);
-    if (text.empty())
+Result readManifest(juce::ZipFile& zip, const StatedChecksums& checksums, juce::var& manifest) {
+    const EntryBytes text = readZipEntryToString(zip, checksums, kArchiveManifestPath);
+    if (text.isDamaged)
+        return Result::fail("Damaged manifest.json (bad CRC)");
+    if (text.bytes.empty())
         return Result::fail("Missing manifest.json");
-    manifest = parseJson(text);
+    manifest = parseJson(text.bytes);
     if (!manifest.getDynamicObject())
         return Result::fail("Invalid manifest.json");
     std::uint32_t schema = 0;
@@ -115,39 +135,100 @@ struct DecodedEntry {
     int numberInManifest = -1;
 };
 
-/// Every part of this that can be done before the loop's number is known. Any thread, with a zip of its own.
-class EntryDecoder {
+/// Lets the entries be decoded in the manifest's order, each only while it can still be kept and while the memory of
+/// every loop in flight fits in what was free when the load began. Any thread.
+class DecodingAdmission {
 public:
-    /// `mayBeLoaded` says, once the paths have been read, whether too many loops come before it.
-    template <typename MayBeLoaded>
-    static void decode(juce::ZipFile& zip, const juce::var& entry, DecodedEntry& decoded,
-                       MayBeLoaded&& mayBeLoaded) try {
-        decoded.outcome = read(zip, entry, decoded, mayBeLoaded);
-    } catch (const std::bad_alloc&) {
-        decoded.audio.reset();
-        decoded.outcome = Result::fail("failed to allocate loop");
+    explicit DecodingAdmission(std::size_t memoryBytes) : freeBytes(memoryBytes) {}
+
+    /// Waits for the entry's turn, and then until it can be decoded in `bytes` of memory. The reason when it cannot.
+    std::optional<Result> admit(std::size_t position, std::size_t bytes) {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return turn == position; });
+        changed.wait(lock, [&] {
+            return kept >= kMaxLoops || (kept + inFlight < kMaxLoops && (bytes <= freeBytes || inFlight == 0));
+        });
+        ++turn;
+        changed.notify_all();
+        if (kept >= kMaxLoops || bytes > freeBytes)
+            return Result::fail("failed to allocate loop");
+        ++inFlight;
+        freeBytes -= bytes;
+        return std::nullopt;
+    }
+
+    /// For an entry that fails before it is admitted.
+    void pass(std::size_t position) {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return turn == position; });
+        ++turn;
+        changed.notify_all();
+    }
+
+    /// Of an admitted entry, which holds on to `keptBytes` of the `bytes` that it was admitted with.
+    void end(bool isKept, std::size_t bytes, std::size_t keptBytes) {
+        const std::scoped_lock lock(mutex);
+        --inFlight;
+        kept += isKept ? 1 : 0;
+        freeBytes += bytes - std::min(bytes, keptBytes);
+        changed.notify_all();
     }
 
 private:
-    template <typename MayBeLoaded>
-    static Result read(juce::ZipFile& zip, const juce::var& entry, DecodedEntry& decoded, MayBeLoaded&& mayBeLoaded) {
-        if (!entry.getDynamicObject())
-            return Result::fail("invalid manifest entry");
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t turn = 0;
+    std::size_t inFlight = 0;
+    std::size_t kept = 0;
+    std::size_t freeBytes;
+};
+
+/// Every part of this that can be done before the loop's number is known. Any thread, with a zip of its own.
+class EntryDecoder {
+public:
+    static void decode(juce::ZipFile& zip, const StatedChecksums& checksums, const juce::var& entry,
+                       std::size_t position, DecodingAdmission& admission, DecodedEntry& decoded) {
         const juce::String wavPath = getStringOrDefault(entry, "wavPath", {});
         const juce::String jsonPath = getStringOrDefault(entry, "jsonPath", {});
-        if (wavPath.isEmpty() || jsonPath.isEmpty())
-            return Result::fail("missing wavPath/jsonPath");
+        if (!entry.getDynamicObject() || wavPath.isEmpty() || jsonPath.isEmpty()) {
+            admission.pass(position);
+            decoded.outcome =
+                Result::fail(entry.getDynamicObject() ? "missing wavPath/jsonPath" : "invalid manifest entry");
+            return;
+        }
         decoded.namesItsEntries = true;
-        if (!mayBeLoaded())
-            return Result::fail("failed to allocate loop");
-        const std::string wav = readZipEntryToMemory(zip, wavPath);
-        if (wav.empty())
+        const juce::ZipFile::ZipEntry* wavEntry = zip.getEntry(wavPath);
+        // The entry's bytes, and its audio at two doubles for each float of a stereo file.
+        const std::size_t bytes = wavEntry ? 3 * static_cast<std::size_t>(wavEntry->uncompressedSize) : 0;
+        if (const std::optional<Result> refused = admission.admit(position, bytes)) {
+            decoded.outcome = *refused;
+            return;
+        }
+        try {
+            decoded.outcome = read(zip, checksums, entry, wavPath, jsonPath, decoded);
+        } catch (const std::bad_alloc&) {
+            decoded.audio.reset();
+            decoded.outcome = Result::fail("failed to allocate loop");
+        }
+        const bool isKept = decoded.outcome.wasOk();
+        admission.end(isKept, bytes, isKept ? sizeof(double) * 2 * decoded.audio->frames() : 0);
+    }
+
+private:
+    static Result read(juce::ZipFile& zip, const StatedChecksums& checksums, const juce::var& entry,
+                       const juce::String& wavPath, const juce::String& jsonPath, DecodedEntry& decoded) {
+        const EntryBytes wav = readZipEntryToMemory(zip, checksums, wavPath);
+        if (wav.isDamaged)
+            return Result::fail("damaged wav entry (bad CRC)");
+        if (wav.bytes.empty())
             return Result::fail("missing wav entry");
-        const std::string json = readZipEntryToString(zip, jsonPath);
-        if (json.empty())
+        const EntryBytes json = readZipEntryToString(zip, checksums, jsonPath);
+        if (json.isDamaged)
+            return Result::fail("damaged json entry (bad CRC)");
+        if (json.bytes.empty())
             return Result::fail("missing json entry");
         decoded.numberInManifest = getIntOrDefault(entry, "loopNumber", -1);
-        return decodeLoop(wav, parseJson(json), decoded);
+        return decodeLoop(wav.bytes, parseJson(json.bytes), decoded);
     }
 
     static Result decodeLoop(std::string_view wav, const juce::var& object, DecodedEntry& decoded) {
@@ -170,47 +251,24 @@ private:
     }
 };
 
-/// Decodes the entries side by side, each thread with a zip reader of its own. An entry is decoded only while fewer
-/// loops than there can be have been decoded before it, so that memory stays within what those take.
-std::vector<DecodedEntry> decodeEntries(const juce::File& archive, std::span<const juce::var> entries,
-                                        const ArchiveWork& work) {
+/// Decodes the entries side by side, each thread with a zip reader of its own.
+std::vector<DecodedEntry> decodeEntries(const juce::File& archive, const StatedChecksums& checksums,
+                                        std::span<const juce::var> entries, const ArchiveWork& work) {
     std::vector<DecodedEntry> decoded(entries.size());
     // Reading the zip's directory sets the process's time zone, which is not safe on two threads at once.
     std::vector<std::unique_ptr<juce::ZipFile>> zips(std::min<std::size_t>(std::max(work.threads, 1u), entries.size()));
     for (std::unique_ptr<juce::ZipFile>& zip : zips)
         zip = std::make_unique<juce::ZipFile>(archive);
-    std::mutex mutex;
-    std::vector<bool> loaded(entries.size());
-    std::size_t loadedCount = 0;
-    const auto mayBeLoaded = [&](std::size_t index) {
-        const std::scoped_lock lock(mutex);
-        return loadedCount < kMaxLoops ||
-               std::count(loaded.begin(), loaded.begin() + static_cast<std::ptrdiff_t>(index), true) < kMaxLoops;
-    };
-    runSideBySide(
-        entries.size(), work.threads,
-        [&](std::size_t index, unsigned thread) {
-            EntryDecoder::decode(*zips[thread], entries[index], decoded[index], [&] { return mayBeLoaded(index); });
-            if (decoded[index].outcome.wasOk()) {
-                const std::scoped_lock lock(mutex);
-                loaded[index] = true;
-                ++loadedCount;
-            }
-        },
-        work.whileWaiting);
+    DecodingAdmission admission(availableMemoryBytes() / 4 * 3);
+    runSideBySide(entries.size(), work.threads, [&](std::size_t index, unsigned thread) {
+        EntryDecoder::decode(*zips[thread], checksums, entries[index], index, admission, decoded[index]);
+    });
     return decoded;
 }
 
 /// The loops of an archive, decoded and ready, before any running loop is touched.
 class ArchivedLoops {
 public:
-    struct Origin {
-        int position; ///< In the manifest.
-        juce::var ui;
-        bool isPlaying;
-        bool isRecording;
-    };
-
     /// Numbers the decoded loops in the manifest's order. Gives the reason where an entry cannot be loaded.
     Result add(DecodedEntry& decoded, int position) {
         if (decoded.namesItsEntries && numbers.allTaken())
@@ -230,7 +288,7 @@ public:
     }
 
     std::vector<NewLoop> loops;
-    std::vector<Origin> origins;
+    std::vector<DecodedSessionArchive::Origin> origins;
 
 private:
     StoredLoopNumbers numbers;
@@ -240,7 +298,7 @@ void addLoopError(SessionArchiveLoadResult& result, int position, const juce::St
     result.loopErrors.add("loop[" + juce::String(position) + "]: " + reason);
 }
 
-void install(ArchivedLoops& archived, int selectedPosition, LoopSet& loops, SessionArchiveLoadResult& result) {
+void install(DecodedSessionArchive& archived, LoopSet& loops, SessionArchiveLoadResult& result) {
     std::vector<juce::var> uiObjects;
     for (std::size_t index = 0; const NewLoop& loop : archived.loops) {
         const juce::var& ui = archived.origins[index++].ui;
@@ -270,37 +328,39 @@ void install(ArchivedLoops& archived, int selectedPosition, LoopSet& loops, Sess
         ++result.loadedLoopCount;
         if (!uiObjects[index].isVoid())
             result.loopUiStateByKey.getDynamicObject()->setProperty(loopKeyName(*loop), uiObjects[index]);
-        if (!std::exchange(result.hasSelectedLoop, true) || position == selectedPosition)
+        if (!std::exchange(result.hasSelectedLoop, true) || position == archived.selectedPosition)
             result.selectedLoop = *loop;
     }
 }
 
-Result load(LoopSet& loops, const juce::File& archive, SessionArchiveLoadResult& result, const ArchiveWork& work) try {
+Result decode(const juce::File& archive, const ArchiveWork& work, DecodedSessionArchive& decoded) try {
+    SessionArchiveLoadResult& result = decoded.result;
     if (!archive.existsAsFile())
         return Result::fail("Archive file does not exist");
     juce::ZipFile zip(archive);
+    const StatedChecksums checksums = readStatedChecksums(archive);
     juce::var manifest;
-    if (const Result read = readManifest(zip, manifest); read.failed())
+    if (const Result read = readManifest(zip, checksums, manifest); read.failed())
         return read;
 
-    const juce::var global =
-        parseJson(readZipEntryToString(zip, getStringOrDefault(manifest, "globalStatePath", kArchiveGlobalStatePath)));
+    const juce::String globalPath = getStringOrDefault(manifest, "globalStatePath", kArchiveGlobalStatePath);
+    const juce::var global = parseJson(readZipEntryToString(zip, checksums, globalPath).bytes);
     result.globalState = global.getDynamicObject() ? global : makeObjectVar();
     result.loopUiStateByKey = makeObjectVar();
 
-    std::vector<DecodedEntry> decoded = decodeEntries(archive, elementsOf(manifest["loops"]), work);
+    std::vector<DecodedEntry> entries = decodeEntries(archive, checksums, elementsOf(manifest["loops"]), work);
     ArchivedLoops archived;
-    for (DecodedEntry& entry : decoded) {
+    for (DecodedEntry& entry : entries) {
         const int position = result.manifestLoopCount++;
         if (const Result added = archived.add(entry, position); added.failed())
             addLoopError(result, position, added.getErrorMessage());
     }
-    decoded.clear();
-    if (work.whileWaiting)
-        work.whileWaiting();
+    entries.clear();
     if (result.manifestLoopCount > 0 && archived.loops.empty())
         return Result::fail("No loop could be loaded (" + result.loopErrors.joinIntoString("; ") + ")");
-    install(archived, getIntOrDefault(manifest, "selectedLoopIndex", -1), loops, result);
+    decoded.loops = std::move(archived.loops);
+    decoded.origins = std::move(archived.origins);
+    decoded.selectedPosition = getIntOrDefault(manifest, "selectedLoopIndex", -1);
     return Result::ok();
 } catch (const std::bad_alloc&) {
     return Result::fail("Not enough memory to load the archive");
@@ -308,11 +368,31 @@ Result load(LoopSet& loops, const juce::File& archive, SessionArchiveLoadResult&
 
 } // namespace
 
+DecodedSessionArchive decodeSessionArchive(const juce::File& archive, const ArchiveWork& work) {
+    DecodedSessionArchive decoded;
+    if (const juce::Result read = decode(archive, work, decoded); read.failed()) {
+        decoded.result.error = read.getErrorMessage();
+        decoded.loops.clear();
+        decoded.origins.clear();
+    }
+    return decoded;
+}
+
+bool installSessionArchive(LoopSet& loops, DecodedSessionArchive decoded, SessionArchiveLoadResult& result) {
+    result = std::move(decoded.result);
+    if (result.error.isNotEmpty())
+        return false;
+    try {
+        install(decoded, loops, result);
+    } catch (const std::bad_alloc&) {
+        result.error = "Not enough memory to load the archive";
+    }
+    return result.error.isEmpty();
+}
+
 bool loadSessionArchive(LoopSet& loops, const juce::File& archive, SessionArchiveLoadResult& result,
                         const ArchiveWork& work) {
-    result = {};
-    result.error = load(loops, archive, result, work).getErrorMessage();
-    return result.error.isEmpty();
+    return installSessionArchive(loops, decodeSessionArchive(archive, work), result);
 }
 
 } // namespace vorn

@@ -2,6 +2,7 @@
 #include "state/DeflatedZip.h"
 #include "state/JsonAccessors.h"
 #include "state/ParameterJson.h"
+#include "state/SaveLeftovers.h"
 #include "state/SessionArchive.h"
 #include "state/SideBySide.h"
 #include "state/StoredLoops.h"
@@ -61,7 +62,8 @@ public:
     }
 
 private:
-    const juce::File directory = juce::File::createTempFile("vorn_session_archive_tmp");
+    const juce::File directory =
+        unfinishedSaveFile(juce::File::getSpecialLocation(juce::File::tempDirectory), "session-archive", false);
 };
 
 /// A loop's two files, or why they could not be made.
@@ -120,8 +122,6 @@ public:
                     outcome = written;
                     return false;
                 }
-                if (work.whileWaiting)
-                    work.whileWaiting();
             }
             const std::optional<std::vector<StagedFile>> rest = stageTheRest();
             if (!rest) {
@@ -143,7 +143,8 @@ public:
             const ThreadGroup workers(static_cast<unsigned>(std::min<std::size_t>(work.threads, loops.size())),
                                       [this](unsigned) { runTasks(); });
             written = writeFileAtomically(
-                target, [&](juce::OutputStream& stream) { return writeAll(stream, workers.size() == 0); });
+                target, [&](juce::OutputStream& stream) { return writeAll(stream, workers.size() == 0); },
+                unfinishedSaveFile(target.getParentDirectory(), target.getFileName(), true));
             const std::scoped_lock lock(mutex);
             firstFailed = 0;
             changed.notify_all();
@@ -289,8 +290,8 @@ private:
         return piece;
     }
 
-    /// Waits until `isReady` or the loop has failed, calling whileWaiting meanwhile; false when it has failed. With no
-    /// thread of its own, it does the work itself.
+    /// Waits until `isReady` or the loop has failed; false when it has failed. With no thread of its own, it does the
+    /// work itself.
     bool await(bool runsItself, const LoopWork& loop, const std::function<bool()>& isReady) {
         std::unique_lock lock(mutex);
         const auto hasEnded = [&] { return loop.outcome.failed() || isReady(); };
@@ -303,11 +304,7 @@ private:
                     continue;
                 }
             }
-            if (!changed.wait_for(lock, kWaitingInterval, hasEnded) && work.whileWaiting) {
-                lock.unlock();
-                work.whileWaiting();
-                lock.lock();
-            }
+            changed.wait(lock);
         }
         return loop.outcome.wasOk();
     }
@@ -329,14 +326,17 @@ juce::var manifestEntry(int position, int loopNumber) {
         {{"index", position}, {"loopNumber", loopNumber}, {"wavPath", stem + ".wav"}, {"jsonPath", stem + ".json"}});
 }
 
-Result save(Gate& gate, const juce::File& target, const SessionArchiveSaveRequest& request, const ArchiveWork& work) {
+Result write(const CapturedSession& session, const juce::File& target, const ArchiveWork& work) {
     if (target.getParentDirectory().createDirectory().failed() || !target.hasFileExtension("zip"))
         return Result::fail("Invalid archive path");
+    removeWhatKilledSavesLeft(target.getParentDirectory());
+    removeWhatKilledSavesLeft(juce::File::getSpecialLocation(juce::File::tempDirectory));
     Staging staging;
     if (const Result created = staging.create(); created.failed())
         return created;
 
-    const std::vector<LoopCapture> captures = captureAllLoops(gate, [] {});
+    const std::vector<LoopCapture>& captures = session.loops;
+    const SessionArchiveSaveRequest& request = session.request;
     juce::Array<juce::var> entries;
     std::vector<juce::var> uiObjects;
     int selectedPosition = -1;
@@ -371,12 +371,21 @@ Result save(Gate& gate, const juce::File& target, const SessionArchiveSaveReques
 
 } // namespace
 
-bool saveSessionArchive(Gate& gate, const juce::File& target, const SessionArchiveSaveRequest& request,
-                        juce::String& error, const ArchiveWork& work) {
-    const juce::Result result = save(gate, target, request, work);
+CapturedSession captureSession(Gate& gate, SessionArchiveSaveRequest request) {
+    return {captureAllLoops(gate, [] {}), std::move(request)};
+}
+
+bool writeSessionArchive(const CapturedSession& session, const juce::File& target, juce::String& error,
+                         const ArchiveWork& work) {
+    const juce::Result result = write(session, target, work);
     if (result.failed())
         error = result.getErrorMessage();
     return result.wasOk();
+}
+
+bool saveSessionArchive(Gate& gate, const juce::File& target, const SessionArchiveSaveRequest& request,
+                        juce::String& error, const ArchiveWork& work) {
+    return writeSessionArchive(captureSession(gate, request), target, error, work);
 }
 
 juce::var makeDefaultLoopUi(const ImportLoopParams& params, int loopNumber, const LoopSnapshot& snapshot) {

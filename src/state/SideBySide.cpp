@@ -1,10 +1,10 @@
 #include "state/SideBySide.h"
 
+#include <pthread.h>
 #include <sched.h>
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <system_error>
@@ -18,19 +18,36 @@ unsigned availableCores() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
+void lowerBelowAudio() {
+    // Where even that is refused, the thread stays as it was, which is no worse than before.
+    const sched_param parameters{};
+    pthread_setschedparam(pthread_self(), SCHED_IDLE, &parameters);
+}
+
+BackgroundWork::BackgroundWork(std::function<void()> work)
+    : thread([this, toDo = std::move(work)] {
+          lowerBelowAudio();
+          toDo();
+          ended.store(true, std::memory_order_release);
+      }) {}
+
 ThreadGroup::ThreadGroup(unsigned count, const std::function<void(unsigned)>& work) {
     threads.reserve(count);
     for (unsigned thread = 0; thread < count; ++thread) {
         try {
-            threads.emplace_back(work, thread);
+            threads.emplace_back(
+                [work](unsigned number) {
+                    lowerBelowAudio();
+                    work(number);
+                },
+                thread);
         } catch (const std::system_error&) {
             break; // The threads that did start share the work.
         }
     }
 }
 
-void runSideBySide(std::size_t count, unsigned threads, const std::function<void(std::size_t, unsigned)>& job,
-                   const std::function<void()>& whileWaiting) {
+void runSideBySide(std::size_t count, unsigned threads, const std::function<void(std::size_t, unsigned)>& job) {
     std::atomic<std::size_t> next{0};
     std::mutex mutex;
     std::condition_variable ended;
@@ -49,12 +66,7 @@ void runSideBySide(std::size_t count, unsigned threads, const std::function<void
         work(0);
 
     std::unique_lock lock(mutex);
-    while (!ended.wait_for(lock, kWaitingInterval, [&] { return endedCount == started; }))
-        if (whileWaiting) {
-            lock.unlock();
-            whileWaiting();
-            lock.lock();
-        }
+    ended.wait(lock, [&] { return endedCount == started; });
 }
 
 } // namespace vorn

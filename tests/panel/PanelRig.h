@@ -7,6 +7,8 @@
 
 #include <gmock/gmock.h>
 
+#include <thread>
+
 namespace vorn::test {
 
 using Id = control::ParameterId;
@@ -25,6 +27,7 @@ public:
 
     void saveLastPresetIndex(int index) override { lastPresetIndex = index; }
     void repaintPanel() override { ++repaints; }
+    void setBusy(bool isBusy) override { busy = isBusy; }
     void showBusyMessage(const juce::String& text) override { busyMessages.push_back(text.toStdString()); }
 
     void select(std::optional<VoiceHandle> loop) {
@@ -34,11 +37,20 @@ public:
 
     void tick() { panel.syncRuntimeDrivenUiState(); }
 
+    /// Ticks until a save or load has ended and its outcome is shown.
+    void finishArchiveWork() {
+        while (panel.archives().isBusy()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            tick();
+        }
+    }
+
     VORNProcessor& processor;
     std::optional<VoiceHandle> selection;
     std::string ring;
     std::optional<int> lastPresetIndex;
     int repaints = 0;
+    bool busy = false;
     std::vector<std::string> busyMessages;
     panel::ParameterPanel panel{processor, *this};
 };

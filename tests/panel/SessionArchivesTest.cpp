@@ -20,6 +20,7 @@ struct Archives : PanelRig {
             rig->gate(), file, {parseJson(globalJson), makeObjectVar({{loopKeyName(rig.loop()), parseJson(loopJson)}})},
             error));
         panel().archives().load(file);
+        window->finishArchiveWork();
     }
 
     TemporaryDirectory folder;
@@ -39,12 +40,14 @@ TEST_F(Archives, ASessionComesBackWithEachLoopsOwnValuesTheGridAndTheSelection) 
     const RuntimeGlobalUiState savedGlobals = globals();
     const juce::String patterns = toSingleLineJson(rig->grid().buildMonomePatternArchiveState());
     panel().archives().save(file.withFileExtension("tar"));
+    window->finishArchiveWork();
     EXPECT_EQ(window->ring, "saving session: success");
 
     reopenWindow();
     rig->grid().loadMonomePatternArchiveState({});
     panel().presets().applyPresetAtIndex(0, false);
     panel().archives().load(file);
+    window->finishArchiveWork();
     EXPECT_EQ(window->ring, "loading session: success");
     EXPECT_EQ(window->selection, rig.loop(3));
     EXPECT_EQ(footerText(), "Input Loop 1\n30%");
@@ -85,11 +88,22 @@ TEST_F(Archives, OlderLayoutsKeepTheirMeaning) {
 TEST_F(Archives, FailuresAreLoggedAndShownOnTheRing) {
     ASSERT_TRUE(file.replaceWithText("no zip"));
     panel().archives().load(file);
+    window->finishArchiveWork();
     EXPECT_EQ(window->ring, "loading session: failure");
     EXPECT_TRUE(log.contains("[session_archive] load failed: Missing manifest.json"));
     EXPECT_EQ(footer().selectedLoop(), loop);
+    // Where a refused drop says why, and as long.
+    const auto& shown = panel().drops().status();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->text, "Session not loaded: Missing manifest.json");
+    EXPECT_EQ(shown->kind, panel::Outcome::Failure);
+    rig.advanceClock(3.1);
+    window->tick();
+    EXPECT_TRUE(panel().drops().status());
 
     panel().archives().save(file.getChildFile("under a file"));
+
+    window->finishArchiveWork();
     EXPECT_EQ(window->ring, "saving session: failure");
     EXPECT_TRUE(log.contains("[session_archive] save failed: "));
 }
@@ -97,6 +111,7 @@ TEST_F(Archives, FailuresAreLoggedAndShownOnTheRing) {
 TEST_F(Archives, ALoopThatIsSkippedMakesTheLoadAFailure) {
     rig.addLoopOf(0.1, sineSource(100.0));
     panel().archives().save(file);
+    window->finishArchiveWork();
     juce::ZipFile whole(file);
     juce::ZipFile::Builder damaged;
     for (int index = 0; index < whole.getNumEntries(); ++index)
@@ -106,32 +121,37 @@ TEST_F(Archives, ALoopThatIsSkippedMakesTheLoadAFailure) {
     ASSERT_TRUE(damaged.writeToStream(*copy.createOutputStream(), nullptr));
 
     panel().archives().load(copy);
+
+    window->finishArchiveWork();
     EXPECT_EQ(window->ring, "loading session: failure");
     EXPECT_TRUE(log.contains("[session_archive] load partial: loaded=1/2 errors=loop[0]: missing wav entry"));
+    EXPECT_EQ(panel().drops().status().value().text, "Loaded 1 of 2 loops. loop[0]: missing wav entry");
     EXPECT_EQ(window->selection, rig.loop(2));
 }
 
-TEST_F(Archives, SavingOrLoadingSaysSoOnceItHasTakenHalfASecond) {
-    double nowSeconds = 10.0;
-    const WallClock clock = [&] { return nowSeconds; };
-    for (const double waitedSeconds : {0.4, 0.5}) {
-        window->busyMessages.clear();
-        {
-            panel::BusyMessage busy(*window, clock, "Saving session...");
-            const ArchiveWork work = busy.work();
-            nowSeconds += waitedSeconds;
-            work.whileWaiting();
-            work.whileWaiting();
-        }
-        const std::vector<std::string> shown{"Saving session...", ""};
-        EXPECT_EQ(window->busyMessages, waitedSeconds < 0.5 ? std::vector<std::string>{} : shown) << waitedSeconds;
-    }
-
-    window->busyMessages.clear();
+TEST_F(Archives, TheWindowIsBusyUntilTheWorkHasEndedAndSaysSoOnceItHasTakenHalfASecond) {
     panel().archives().save(file);
-    panel().archives().load(file);
-    EXPECT_EQ(window->ring, "loading session: success");
-    EXPECT_TRUE(window->busyMessages.empty());
+    window->finishArchiveWork();
+    for (const double waitedSeconds : {0.4, 0.5}) {
+        rig.addLoopOf(0.1, sineSource(100.0));
+        const auto before = rig->getLoopHandles();
+        for (const VoiceHandle playing : before)
+            rig.play(playing);
+        window->busyMessages.clear();
+        panel().archives().load(file);
+        EXPECT_TRUE(window->busy);
+        // Meanwhile the loops are those that were there, and play on; a second load is not begun.
+        panel().archives().load(file.getSiblingFile("other.zip"));
+        EXPECT_EQ(rig->getLoopHandles(), before);
+        EXPECT_GT(rms(rig.render(0.1).left), 0.1);
+        rig.advanceClock(waitedSeconds);
+        window->finishArchiveWork();
+        EXPECT_FALSE(window->busy);
+        EXPECT_EQ(window->ring, "loading session: success");
+        EXPECT_EQ(rig->getLoopHandles().size(), 1);
+        const std::vector<std::string> shown{"Loading session...", ""};
+        EXPECT_EQ(window->busyMessages, waitedSeconds < 0.5 ? std::vector<std::string>() : shown) << waitedSeconds;
+    }
 }
 
 TEST_F(Archives, ALoadOfNoLoopSaysWhyForEachLoop) {
@@ -142,6 +162,8 @@ TEST_F(Archives, ALoadOfNoLoopSaysWhyForEachLoop) {
     ASSERT_TRUE(builder.writeToStream(*file.createOutputStream(), nullptr));
 
     panel().archives().load(file);
+
+    window->finishArchiveWork();
     EXPECT_EQ(window->ring, "loading session: failure");
     EXPECT_TRUE(log.contains("[session_archive] load failed: No loop could be loaded (loop[0]: missing wav entry; "
                              "loop[1]: invalid manifest entry)"));

@@ -6,6 +6,8 @@
 #include "support/Subprocess.h"
 
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <fstream>
@@ -178,6 +180,34 @@ TEST_F(SessionArchive, AFailedSaveSaysSoAndLeavesOnlyTheEarlierArchive) {
     EXPECT_TRUE(std::filesystem::is_empty(staging.path()));
 }
 
+TEST_F(SessionArchive, ASaveRemovesWhatKilledSavesLeftAndNothingElse) {
+    const TemporaryDirectory staging;
+    const ScopedEnvironmentVariable temporaryFiles("TMPDIR", staging.path().string());
+    const pid_t ended = fork();
+    if (ended == 0)
+        _exit(0);
+    waitpid(ended, nullptr, 0);
+    const auto mark = [](pid_t writer) { return ".vorn-saving-" + std::to_string(writer) + "-5eed"; };
+    const juce::File temporary(staging.path().string());
+    const juce::File left[] = {file.getSiblingFile(".earlier.zip" + mark(ended)),
+                               temporary.getChildFile("session-archive" + mark(ended))};
+    // A save that runs in another process, a name that only looks like ours, and the user's own files.
+    const juce::File kept[] = {file.getSiblingFile(".other.zip" + mark(1)),
+                               file.getSiblingFile("notes.vorn-saving-x-1"), file.getSiblingFile("take.zip"),
+                               temporary.getChildFile("session-archive")};
+    ASSERT_TRUE(left[0].replaceWithText("half an archive"));
+    ASSERT_TRUE(left[1].getChildFile("loops/000.wav").create());
+    for (const juce::File& mine : kept)
+        ASSERT_TRUE(mine.replaceWithText("mine"));
+
+    ASSERT_TRUE(saveSessionArchive(rig->gate(), file, {}, error)) << error;
+    for (const juce::File& gone : left)
+        EXPECT_FALSE(gone.exists()) << gone.getFileName();
+    for (const juce::File& mine : kept)
+        EXPECT_EQ(mine.loadFileAsString(), "mine") << mine.getFileName();
+    EXPECT_EQ(temporary.getNumberOfChildFiles(juce::File::findFilesAndDirectories), 1);
+}
+
 TEST_F(SessionArchive, ReadsTheFirstSchemaAndTakesTheUiObjectWhereItFits) {
     ASSERT_TRUE(load(zipped(smallArchive())));
     const LoopView plain = rig.view(rig.loop(4));
@@ -238,6 +268,31 @@ TEST_F(SessionArchive, LoadsTheLoopsThatItCanOrNoneWhenNoneIsListed) {
     EXPECT_TRUE(load(zipped({{"manifest.json", R"({"schemaVersion":2,"loops":[]})"}})));
     EXPECT_TRUE(rig->getLoopHandles().empty());
     EXPECT_FALSE(result.hasSelectedLoop);
+}
+
+TEST_F(SessionArchive, RefusesByNameALoopWhoseEntryIsNotTheOneThatWasStored) {
+    // Three loops, stored without deflating, so that a flipped bit inflates as it stands.
+    Entries entries;
+    std::string manifest = R"({"schemaVersion":2,"loops":[)";
+    for (const char* stem : {"loops/000", "loops/001", "loops/002"}) {
+        manifest += std::string(entries.empty() ? "" : ",") + R"({"wavPath":")" + stem + R"(.wav","jsonPath":")" +
+                    stem + R"(.json"})";
+        entries[stem + std::string(".wav")] = smallArchive()["a"];
+        entries[stem + std::string(".json")] = smallArchive()["b"];
+    }
+    entries["manifest.json"] = manifest + "]}";
+    std::string zip = zipped(entries);
+    const auto flipBit = [&](const std::string& name, std::size_t offset) {
+        zip[zip.find(name) + name.size() + offset] ^= 0x10;
+    };
+    flipBit("loops/001.wav", entries["loops/001.wav"].size() - 1); // The last sample's sign.
+    flipBit("loops/002.json", smallArchive()["b"].find("1400"));   // A loop end of 1500.
+
+    EXPECT_TRUE(load(zip));
+    EXPECT_EQ(result.loopErrors,
+              juce::StringArray({"loop[1]: damaged wav entry (bad CRC)", "loop[2]: damaged json entry (bad CRC)"}));
+    EXPECT_EQ(result.loadedLoopCount, 1);
+    EXPECT_EQ(rig->getLoopHandles().size(), 1);
 }
 
 TEST_F(SessionArchive, SurvivesMutations) {
