@@ -5,17 +5,12 @@
 #include <numbers>
 
 namespace vorn {
-namespace {
-
-constexpr double kFadeSeconds = 0.01;
-
-} // namespace
 
 Status RecordingStateMachine::setSampleRate(double newSampleRate) {
     if (!(newSampleRate > 0.0))
         return StatusCode::InvalidArgument;
     rate = newSampleRate;
-    fadeFrames = atLeastOneFrame(kFadeSeconds, rate);
+    fadeFrames = atLeastOneFrame(kRecordFadeSeconds, rate);
     return StatusCode::Ok;
 }
 

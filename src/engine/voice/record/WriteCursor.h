@@ -13,21 +13,45 @@ inline constexpr int kWriteLagFrames = 8;
 /// pass leaves no gap and no overlap.
 class WriteCursor {
 public:
-    /// Jumps to its place behind the head after a cut or a turn, and otherwise stays where the last write left it.
-    void follow(double readPhase, double headRate, FrameSpan newRegion) {
-        if (newRegion != region) {
+    /// Where a write was going, and which way.
+    struct Place {
+        double position = 0.0;
+        double direction = 1.0;
+        FrameSpan region;
+    };
+
+    /// Jumps to its place behind the head after a cut or a turn, and otherwise stays where the last write left it. True
+    /// when it has jumped, but not when it takes its place for the first time: `departure` then says where it was.
+    bool follow(double readPhase, double headRate, FrameSpan newRegion) {
+        Place before{0.0, direction, region};
+        const bool regionChanged = newRegion != region;
+        if (regionChanged) [[unlikely]] {
+            // Where it was, in the region it was writing in: a head that the window left behind has jumped, even where
+            // the new window would wrap the old place to the new one.
+            if (direction != 0.0)
+                before.position = wrappedPosition();
             region = newRegion;
             lapFrames = 0.0;
         }
         const double headDirection = headRate >= 0.0 ? 1.0 : -1.0;
         const double target = wrapIntoSpan(readPhase - kWriteLagFrames * headDirection, region);
-        const double apart = std::abs(target - wrappedPosition());
-        if (headDirection != direction || std::min(apart, region.length() - apart) > kMostDriftFrames) {
-            position = target;
-            lapFrames = 0.0;
-            direction = headDirection;
-        }
+        if (!regionChanged)
+            before.position = wrappedPosition();
+        const double apart = std::abs(target - before.position);
+        const double aroundApart = apart < region.length() ? std::min(apart, region.length() - apart) : apart;
+        if (headDirection == direction && aroundApart <= kMostDriftFrames) [[likely]]
+            return false;
+        const bool jumped = direction != 0.0;
+        departure = before;
+        position = target;
+        lapFrames = 0.0;
+        direction = headDirection;
+        return jumped;
     }
+
+    /// Where the write would go on from here. Valid once it has taken its place.
+    Place place() { return {wrappedPosition(), direction, region}; }
+    const Place& lastDeparture() const { return departure; }
 
     /// The frame to write now.
     std::uint32_t next() {
@@ -51,6 +75,7 @@ private:
     double position = 0.0;
     double lapFrames = 0.0; ///< The whole laps of the region in `position`, which spare a division in every frame.
     double direction = 0.0; ///< 1 or -1, and 0 before the first write.
+    Place departure;
 };
 
 } // namespace vorn
