@@ -272,13 +272,14 @@ double bendOfATakeWith(const Gesture& gesture, double rate, std::uint32_t block,
     return worst / peak(rig.buffer.left);
 }
 
-TEST(Recording, LeavesNoStepWhereTheHeadRestsTurnsOrJumps) {
+TEST(Recording, LeavesNoStepWhereTheHeadRestsTurnsOrJumpsOrTheTapeCrawls) {
     using Change = Gesture::Change;
     const auto gesture = [](const char* name, Change make, std::size_t undoneAfter = 0, Change undo = {},
                             std::vector<FrameSpan> windows = {}, Change before = {}) {
         return Gesture{name, std::move(make), undoneAfter, std::move(undo), std::move(windows), std::move(before)};
     };
     const auto nothing = [](Voice&, double) {};
+    const auto tapeStop = [](Voice& voice, double) { voice.setTapeStopMode(TapeStopMode::StartAndStop); };
     const auto rest = [&](const char* name, std::size_t frames) {
         return gesture(
             name, [](Voice& voice, double) { voice.setPlaybackRate(0.0); }, frames,
@@ -303,6 +304,10 @@ TEST(Recording, LeavesNoStepWhereTheHeadRestsTurnsOrJumps) {
         gesture("a move of the window away from the head",
                 [=](Voice& voice, double) { voice.setLoopBoundariesFrames(kMoved.start, kMoved.end); }, 0, {},
                 {kWindow, kMoved}),
+        gesture("a take begun on a stopped tape", nothing, 0, {}, {}, tapeStop),
+        gesture(
+            "playback off on a tape that stops", [](Voice& voice, double) { voice.setPlaybackEnabled(false); }, 0, {},
+            {}, tapeStop),
     };
 
     const double plain = bendOfATakeWith(gesture("a plain take", nothing), 1.0, 64, 1.0);

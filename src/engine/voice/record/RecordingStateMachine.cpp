@@ -32,7 +32,7 @@ std::uint64_t RecordingStateMachine::postRollCapturedFrames() const {
 void RecordingStateMachine::enterActiveState() {
     state = RecordState::Active;
     passStart = now;
-    fadeInComplete = false;
+    fadedIn = 0.0;
     captured = target;
 }
 
@@ -42,25 +42,27 @@ void RecordingStateMachine::beginStopping(double frameRate) {
     stoppedInReverse = frameRate < 0.0;
     postRollFrames = calculatePostRollFrameCount();
     captured = target;
-    fadedInFramesAtStop = fadeInComplete ? fadeFrames : now - passStart;
+    stopFadeStep = recordFadeStep(std::abs(frameRate));
+    fadedInAtStop = std::min(fadedIn, static_cast<double>(fadeFrames));
+    fadedOut = 0.0;
 }
 
 RecordingStateMachine::Gains RecordingStateMachine::computeStoppingGains() const {
     const std::uint64_t framesDone = now - stopStart;
-    if (fadedInFramesAtStop < fadeFrames) {
+    if (fadedInAtStop < static_cast<double>(fadeFrames)) {
         // Stopped before it had faded in: the fade in goes on from where it was, and the fade out begins from where
         // that has got to by the end of the post-roll.
         if (framesDone < postRollFrames)
-            return crossfade(kNotRecording, captured, fadedInFramesAtStop + framesDone);
-        const double reached = fadeProgress(fadedInFramesAtStop + postRollFrames - 1);
-        return crossfadeAt(kNotRecording, captured, reached * (1.0 - fadeProgress(framesDone - postRollFrames)));
+            return crossfade(kNotRecording, captured, fadedInAtStop + static_cast<double>(framesDone) * stopFadeStep);
+        const double reached = fadeProgress(fadedInAtStop + static_cast<double>(postRollFrames - 1) * stopFadeStep);
+        return crossfadeAt(kNotRecording, captured, reached * (1.0 - fadeProgress(fadedOut)));
     }
     if (framesDone < postRollFrames)
         return captured;
-    return crossfade(captured, kNotRecording, framesDone - postRollFrames);
+    return crossfade(captured, kNotRecording, fadedOut);
 }
 
-RecordingStateMachine::Gains RecordingStateMachine::crossfade(Gains from, Gains to, std::uint64_t framesDone) const {
+RecordingStateMachine::Gains RecordingStateMachine::crossfade(Gains from, Gains to, double framesDone) const {
     return crossfadeAt(from, to, fadeProgress(framesDone));
 }
 
@@ -72,9 +74,9 @@ RecordingStateMachine::Gains RecordingStateMachine::crossfadeAt(Gains from, Gain
             .write = from.write * weightOld + to.write * weightNew};
 }
 
-double RecordingStateMachine::fadeProgress(std::uint64_t framesDone) const {
-    const std::uint64_t lastFrame = fadeFrames - 1;
-    return framesDone >= lastFrame ? 1.0 : static_cast<double>(framesDone) / static_cast<double>(lastFrame);
+double RecordingStateMachine::fadeProgress(double framesDone) const {
+    const auto lastFrame = static_cast<double>(fadeFrames - 1);
+    return framesDone >= lastFrame ? 1.0 : framesDone / lastFrame;
 }
 
 } // namespace vorn
