@@ -308,6 +308,11 @@ TEST(Recording, LeavesNoStepWhereTheHeadRestsTurnsOrJumpsOrTheTapeCrawls) {
         gesture(
             "playback off on a tape that stops", [](Voice& voice, double) { voice.setPlaybackEnabled(false); }, 0, {},
             {}, tapeStop),
+        gesture("a take begun just before the loop comes round", nothing, 0, {}, {},
+                [](Voice& voice, double rate) {
+                    const double phase = rate < 0.0 ? kWindow.start + 100 * -rate : kWindow.end - 100 * rate;
+                    voice.cutToPositionAndRate(phase / kSignalRate, rate);
+                }),
     };
 
     const double plain = bendOfATakeWith(gesture("a plain take", nothing), 1.0, 64, 1.0);

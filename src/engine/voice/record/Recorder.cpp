@@ -77,7 +77,6 @@ StereoFrame Recorder::processChangingFrame(CoreTransport& transport, LoopBuffer&
 void Recorder::followWrap(const CoreTransport& transport) {
     if (previousState != RecordState::Active)
         return;
-    machine.notifyLoopWrappedWhileRecording();
     shadowWrite.active = true;
     if (shadowWrite.holdFrames == 0) {
         // The window has moved since the pass began.

@@ -59,8 +59,6 @@ public:
                (mode != RecordMode::FixedSpan || framesDone + frames <= onceSpanFrames);
     }
     void countSteadyFrame() { ++now; }
-    /// Ends the fade-in: once the loop has wrapped, the pass overlaps its own start.
-    void notifyLoopWrappedWhileRecording() { fadedIn = std::max(fadedIn, static_cast<double>(fadeFrames)); }
 
     /// Returns to `Idle` with no post-roll and no fade.
     void abandonPass() { state = RecordState::Idle; }
