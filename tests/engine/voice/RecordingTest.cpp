@@ -326,6 +326,39 @@ TEST(Recording, LeavesNoStepWhereTheHeadRestsTurnsOrJumpsOrTheTapeCrawls) {
     }
 }
 
+TEST(Recording, HoldsOnePassOnceAndMeetsItsStartInOneCrossfade) {
+    constexpr double kLevel = 0.5;
+    for (const double rate : {1.0, -1.0, 0.73, -0.73, 2.5, -3.3}) {
+        for (const std::uint32_t block : {1u, 64u, 1000u}) {
+            // From the middle, and from the edge where the head enters the window, where the take ends at the seam.
+            for (const double from : {3000.0, 0.0}) {
+                SCOPED_TRACE(testing::Message() << "rate " << rate << ", blocks of " << block << ", from " << from);
+                VoiceRig rig = overdubber(rate);
+                rig.blockFrames = [=] { return block; };
+                rig.voice.setPostRollDurationSeconds(0.1);
+                rig.cutTo(rate < 0.0 ? kWindow.end - 1 - from : kWindow.start + from);
+                const double lapFrames = kWindow.length() / std::abs(rate);
+                rig.voice.setRecordMode(RecordMode::FixedSpan);
+                rig.voice.setRecordOnceSpanFrames(static_cast<std::uint64_t>(std::round(lapFrames)));
+                rig.record(Signal(static_cast<std::size_t>(4 * lapFrames), kLevel));
+
+                const SignalView take = slice(rig.buffer.left, kWindow.start, kWindow.end);
+                std::vector<std::size_t> doubled;
+                for (std::size_t frame = 0; frame < take.size(); ++frame)
+                    if (take[frame] > 1.01 * kLevel)
+                        doubled.push_back(frame);
+                if (!doubled.empty()) {
+                    EXPECT_LE(doubled.back() - doubled.front() + 1, kFadeFrames * std::max(1.0, std::abs(rate)));
+                }
+                // From the edge, the take fades in there, and goes on past the far edge when it ends at the seam.
+                if (from > 0.0) {
+                    EXPECT_GT(*std::ranges::min_element(take), 0.99 * kLevel);
+                }
+            }
+        }
+    }
+}
+
 TEST(Recording, FadesATakeInAndOutAtSpeedWithoutACorner) {
     // Stopped before the take reaches the window's edge, and running on past it.
     constexpr std::size_t kStopFrame = 2400;

@@ -61,6 +61,9 @@ StereoFrame Recorder::processChangingFrame(CoreTransport& transport, LoopBuffer&
     isSteadyBlock = false;
     const RecordingFrameDecision decision = decide(transport);
     if (decision.boundary) {
+        // A pass that ends as its head comes round goes on past the window's edge, where it overlaps nothing.
+        if (!wrappedInLastFrame)
+            machine.skipPostRollOfSpan();
         buffer.takeWindowAsReference();
         stoppingWrite.begin(lastActiveWriteIndex, readPhase, decision.anchorIsPreRoll, wrappedInLastFrame, buffer);
         stoppingSpeed = std::abs(transport.headWriteRate());

@@ -36,10 +36,11 @@ void RecordingStateMachine::enterActiveState() {
     captured = target;
 }
 
-void RecordingStateMachine::beginStopping(double frameRate) {
+void RecordingStateMachine::beginStopping(double frameRate, bool spanIsOver) {
     state = RecordState::Stopping;
     stopStart = now;
     stoppedInReverse = frameRate < 0.0;
+    stoppedBySpan = spanIsOver;
     postRollFrames = calculatePostRollFrameCount();
     captured = target;
     stopFadeStep = recordFadeStep(std::abs(frameRate));

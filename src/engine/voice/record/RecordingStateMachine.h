@@ -59,6 +59,12 @@ public:
                (mode != RecordMode::FixedSpan || framesDone + frames <= onceSpanFrames);
     }
     void countSteadyFrame() { ++now; }
+    /// For a pass whose fixed span has just ended and that meets its own start: it fades out over that at once, in one
+    /// crossfade with its fade in, and has no post-roll laid over it.
+    void skipPostRollOfSpan() {
+        if (state == RecordState::Stopping && stoppedBySpan)
+            postRollFrames = 1;
+    }
 
     /// Returns to `Idle` with no post-roll and no fade.
     void abandonPass() { state = RecordState::Idle; }
@@ -91,7 +97,7 @@ private:
     static constexpr Gains kNotRecording{.keep = 1.0, .write = 0.0};
 
     void enterActiveState();
-    void beginStopping(double frameRate);
+    void beginStopping(double frameRate, bool spanIsOver);
     Gains computeActiveGains() const;
     Gains computeStoppingGains() const;
     Gains crossfade(Gains from, Gains to, double framesDone) const;
@@ -114,6 +120,7 @@ private:
     std::uint64_t stopStart = 0;
     std::uint64_t postRollFrames = 0;
     bool stoppedInReverse = false;
+    bool stoppedBySpan = false;
     double stopFadeStep = 1.0;  ///< `recordFadeStep` at the rate at which the stop began.
     double fadedInAtStop = 0.0; ///< Below `fadeFrames` when the pass stopped before it had faded in.
     double fadedOut = 0.0;      ///< How far the fade out has gone.
@@ -125,10 +132,11 @@ inline RecordingFrameDecision RecordingStateMachine::processFrame(double frameRa
         enterActiveState();
 
     if (state == RecordState::Active) {
-        if (mode == RecordMode::FixedSpan && now - passStart >= onceSpanFrames)
+        const bool spanIsOver = mode == RecordMode::FixedSpan && now - passStart >= onceSpanFrames;
+        if (spanIsOver)
             enabled = false;
         if (!enabled) {
-            beginStopping(frameRate);
+            beginStopping(frameRate, spanIsOver);
             decision = {.boundary = true, .anchorIsPreRoll = stoppedInReverse, .anchorSampleIndex = stopStart};
         }
     }
