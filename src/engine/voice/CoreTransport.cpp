@@ -1,5 +1,6 @@
 #include "engine/voice/CoreTransport.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vorn {
@@ -20,11 +21,11 @@ StereoFrame CoreTransport::overdubFrame(LoopBuffer& buffer, StereoFrame input, c
     const double readPhase = readHeads.activeHead().phase;
     const double rate = headWriteRate();
     const double speed = std::abs(rate);
-    if (speed > 0.0) [[likely]] {
+    if (resampler.isFrameDue(speed)) [[likely]] {
         const FrameSpan region = readHeads.isLoopEnabled() ? buffer.window() : buffer.whole();
         if (writeCursor.follow(readPhase, rate, region) && writtenGain > 0.0) [[unlikely]]
             breakOff(writeCursor.lastDeparture(), buffer);
-    } else if (writtenGain > 0.0) {
+    } else if (speed == 0.0 && writtenGain > 0.0) {
         breakOff(writeCursor.place(), buffer);
     }
 
@@ -51,6 +52,7 @@ void CoreTransport::breakOff(const WriteCursor::Place& from, const LoopBuffer& b
     for (DepartingWrite& stretch : departing)
         if (stretch.faded() > slot->faded())
             slot = &stretch;
+    isAnyDeparting = true;
     if (buffer.fits(from.region))
         slot->begin({antiAliasFilter, resampler, bufferKeepFilter, writtenSpeed, currentMix, from.position,
                      from.direction, from.region},
@@ -59,6 +61,21 @@ void CoreTransport::breakOff(const WriteCursor::Place& from, const LoopBuffer& b
     stretchFade = 0.0;
     // The next stretch fades in from nothing, not from the gains of the one that broke off.
     currentMix = currentMix.fadedIn(0.0);
+}
+
+WriteMix CoreTransport::fadeInStretch(const WriteMix& mix, double speed) {
+    const WriteMix faded = mix.fadedIn(stretchFade);
+    stretchFade = std::min(1.0, stretchFade + recordFadeStep(speed) / fadeFrames);
+    return faded;
+}
+
+void CoreTransport::writeEachDepartingStretch(LoopBuffer& buffer, StereoFrame input) {
+    isAnyDeparting = false;
+    for (DepartingWrite& stretch : departing) {
+        if (stretch.isRunning())
+            stretch.writeFrame(buffer, input);
+        isAnyDeparting |= stretch.isRunning();
+    }
 }
 
 } // namespace vorn

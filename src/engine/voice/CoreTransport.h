@@ -43,10 +43,8 @@ public:
     /// Turns one input frame into the buffer frames that a write moving `speed` buffer frames in it passes over: none
     /// at 0. Call before the heads play the frame.
     std::span<const StereoFrame> resample(StereoFrame input, WriteMix mix, double speed) {
-        if (stretchFade < 1.0) [[unlikely]] {
-            mix = mix.fadedIn(stretchFade);
-            stretchFade = std::min(1.0, stretchFade + recordFadeStep(speed) / fadeFrames);
-        }
+        if (stretchFade < 1.0) [[unlikely]]
+            mix = fadeInStretch(mix, speed);
         isMixChanging = !(mix == currentMix);
         if (isMixChanging) [[unlikely]]
             previousMix = std::exchange(currentMix, mix);
@@ -87,21 +85,17 @@ public:
 
     /// Runs the stretches that have broken off and are fading out, once a frame.
     void writeDepartingStretches(LoopBuffer& buffer, StereoFrame input) {
-        if (isDeparting()) [[unlikely]] {
-            for (DepartingWrite& stretch : departing)
-                if (stretch.isRunning())
-                    stretch.writeFrame(buffer, input);
-        }
+        if (isAnyDeparting) [[unlikely]]
+            writeEachDepartingStretch(buffer, input);
     }
 
     /// Some stretch that has broken off is still fading out.
-    bool isDeparting() const {
-        return std::ranges::any_of(departing, [](const DepartingWrite& stretch) { return stretch.isRunning(); });
-    }
+    bool isDeparting() const { return isAnyDeparting; }
     /// For when the audio is replaced: what was written has gone, and the next stretch fades in.
     void forgetWrittenAudio() {
         for (DepartingWrite& stretch : departing)
             stretch.abandon();
+        isAnyDeparting = false;
         writtenGain = 0.0;
         stretchFade = 0.0;
     }
@@ -109,6 +103,8 @@ public:
 private:
     /// Sends the stretch that was written up to the last frame on its way from `from`, and fades the next one in.
     void breakOff(const WriteCursor::Place& from, const LoopBuffer& buffer);
+    WriteMix fadeInStretch(const WriteMix& mix, double speed);
+    void writeEachDepartingStretch(LoopBuffer& buffer, StereoFrame input);
 
     ReadWriteHead readHeads;
     AntiAliasFilter antiAliasFilter;
@@ -126,6 +122,7 @@ private:
     double stretchFade = 1.0;  ///< How far the stretch being written has faded in.
     /// Two, for a head that breaks off again while the last stretch fades out.
     std::array<DepartingWrite, 2> departing;
+    bool isAnyDeparting = false;
 };
 
 } // namespace vorn
