@@ -190,35 +190,30 @@ TEST(Recording, OverdubsASteadyInputEvenlyOverManyPassesAtAnyRate) {
 
 TEST(Recording, WritesNothingWhileTheHeadIsAtRest) {
     constexpr double kLevel = 0.5;
-    // A rate that jumps to 0 gives no warning, so the take ends where the head stood.
     const struct {
         const char* how;
         std::function<void(Voice&)> rest;
-        bool endsWithoutAStep;
     } cases[] = {
-        {"playback off", [](Voice& voice) { voice.setPlaybackEnabled(false); }, true},
-        {"rate 0", [](Voice& voice) { voice.setPlaybackRate(0.0); }, false},
+        {"playback off", [](Voice& voice) { voice.setPlaybackEnabled(false); }},
+        {"rate 0", [](Voice& voice) { voice.setPlaybackRate(0.0); }},
         {"rate 0 after a slew",
          [](Voice& voice) {
              voice.setPlaybackRateSlewTime(0.2);
              voice.setPlaybackRate(0.0);
-         },
-         false},
+         }},
     };
-    for (const auto& [how, rest, endsWithoutAStep] : cases) {
+    for (const auto& [how, rest] : cases) {
         for (const double rate : {1.0, -1.0, 0.73}) {
             SCOPED_TRACE(testing::Message() << how << " at rate " << rate);
             VoiceRig rig = overdubber(rate);
             rig.voice.setPostRollDurationSeconds(0.5);
             rig.record(Signal(2 * kWindow.length(), kLevel));
             rest(rig.voice);
-            rig.run(Signal(static_cast<std::size_t>(kSignalRate), kLevel));
+            rig.run(Signal(static_cast<std::size_t>(2 * kSignalRate), kLevel));
 
             // Two passes and the start of a third at most.
             EXPECT_LE(peak(rig.buffer.left), 3 * kLevel + 1e-9);
-            if (endsWithoutAStep) {
-                EXPECT_LT(largestBend(slice(rig.buffer.left, kWindow.start, kWindow.end)), 0.01);
-            }
+            EXPECT_LT(largestBend(slice(rig.buffer.left, kWindow.start, kWindow.end)), 0.01);
         }
     }
 }

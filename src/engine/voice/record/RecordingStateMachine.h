@@ -13,12 +13,14 @@ namespace vorn {
 /// The length of the fades into and out of every written stretch.
 inline constexpr double kRecordFadeSeconds = 0.01;
 
+/// The slowest speed at which a record fade still covers as many buffer frames as at normal speed: the slowest tape.
+inline constexpr double kSlowestRecordFadeSpeed = 1.0 / 128.0;
+
 /// How far a record fade moves on in a frame in which the write travels `speed` buffer frames. Below normal speed a
 /// fade covers the buffer frames that it would at normal speed, so that a crawling head does not squeeze it into a
 /// step, down to the slowest tape. A head at rest writes nothing, and its fades go by time.
 constexpr double recordFadeStep(double speed) {
-    constexpr double kSlowestFadeSpeed = 1.0 / 128.0;
-    return speed > 0.0 ? std::clamp(speed, kSlowestFadeSpeed, 1.0) : 1.0;
+    return speed > 0.0 ? std::clamp(speed, kSlowestRecordFadeSpeed, 1.0) : 1.0;
 }
 
 struct RecordingFrameDecision {
