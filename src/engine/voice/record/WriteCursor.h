@@ -23,30 +23,15 @@ public:
     /// Jumps to its place behind the head after a cut or a turn, and otherwise stays where the last write left it. True
     /// when it has jumped, but not when it takes its place for the first time: `departure` then says where it was.
     bool follow(double readPhase, double headRate, FrameSpan newRegion) {
-        Place before{0.0, direction, region};
-        const bool regionChanged = newRegion != region;
-        if (regionChanged) [[unlikely]] {
-            // Where it was, in the region it was writing in: a head that the window left behind has jumped, even where
-            // the new window would wrap the old place to the new one.
-            if (direction != 0.0)
-                before.position = wrappedPosition();
-            region = newRegion;
-            lapFrames = 0.0;
-        }
+        if (newRegion != region) [[unlikely]]
+            return followIntoRegion(readPhase, headRate, newRegion);
         const double headDirection = headRate >= 0.0 ? 1.0 : -1.0;
-        const double target = wrapIntoSpan(readPhase - kWriteLagFrames * headDirection, region);
-        if (!regionChanged)
-            before.position = wrappedPosition();
-        const double apart = std::abs(target - before.position);
-        const double aroundApart = apart < region.length() ? std::min(apart, region.length() - apart) : apart;
-        if (headDirection == direction && aroundApart <= kMostDriftFrames) [[likely]]
+        const double target = placeBehind(readPhase, headDirection);
+        const double current = wrappedPosition();
+        const double apart = std::abs(target - current);
+        if (headDirection == direction && std::min(apart, region.length() - apart) <= kMostDriftFrames) [[likely]]
             return false;
-        const bool jumped = direction != 0.0;
-        departure = before;
-        position = target;
-        lapFrames = 0.0;
-        direction = headDirection;
-        return jumped;
+        return jumpTo(target, headDirection, {current, direction, region});
     }
 
     /// Where the write would go on from here. Valid once it has taken its place.
@@ -62,6 +47,33 @@ public:
 
 private:
     static constexpr double kMostDriftFrames = 2.0;
+
+    /// A head that the window left behind has jumped, even where the new window would wrap its old place to the new.
+    bool followIntoRegion(double readPhase, double headRate, FrameSpan newRegion) {
+        const Place before{direction != 0.0 ? wrappedPosition() : 0.0, direction, region};
+        region = newRegion;
+        lapFrames = 0.0;
+        const double headDirection = headRate >= 0.0 ? 1.0 : -1.0;
+        const double target = placeBehind(readPhase, headDirection);
+        const double apart = std::abs(target - before.position);
+        const double aroundApart = apart < region.length() ? std::min(apart, region.length() - apart) : apart;
+        if (headDirection == direction && aroundApart <= kMostDriftFrames)
+            return false;
+        return jumpTo(target, headDirection, before);
+    }
+
+    double placeBehind(double readPhase, double headDirection) const {
+        return wrapIntoSpan(readPhase - kWriteLagFrames * headDirection, region);
+    }
+
+    bool jumpTo(double target, double headDirection, const Place& before) {
+        const bool jumped = direction != 0.0;
+        departure = before;
+        position = target;
+        lapFrames = 0.0;
+        direction = headDirection;
+        return jumped;
+    }
 
     double wrappedPosition() {
         const double guess = position - lapFrames;
