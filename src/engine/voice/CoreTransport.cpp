@@ -54,11 +54,12 @@ void CoreTransport::breakOff(const WriteCursor::Place& from, const LoopBuffer& b
             slot = &stretch;
     // A head that crawled to a rest goes on at least at the slowest tape, so that its fade lies over as many frames.
     const double speed = std::max(writtenSpeed, kSlowestRecordFadeSpeed);
-    isAnyDeparting = true;
-    if (buffer.fits(from.region))
+    if (buffer.fits(from.region)) {
         slot->begin({antiAliasFilter, resampler, bufferKeepFilter, speed, currentMix, from.position, from.direction,
                      from.region},
                     recordFadeStep(speed) / fadeFrames);
+        isAnyDeparting = true;
+    }
     writtenGain = 0.0;
     stretchFade = 0.0;
     // The next stretch fades in from nothing, not from the gains of the one that broke off.
