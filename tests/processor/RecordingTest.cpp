@@ -57,9 +57,10 @@ double framesApart(double a, double b, double period) {
 TEST(RecordChain, HandsOverAtTheWrapSoThatTwoTakesHoldTheInputOnceAndInOrder) {
     constexpr double kHz = 441.7, kAmplitude = 0.25;
     constexpr std::size_t kFirstFrames = 12345, kSecondFrames = 7001, kStartFrame = 4800;
-    // A take fades in over its first 10 ms of input, and writing runs 8 buffer frames behind the head: the fade covers
-    // the window's edge that the head starts from, and its first writes land behind the head, at the far edge. The
-    // frames on either side of a frame take part in measuring it.
+    // A take fades in over its first 10 ms of input, or below normal speed over the buffer frames that those take at
+    // normal speed, and writing runs 8 buffer frames behind the head: the fade covers the window's edge that the head
+    // starts from, and its first writes land behind the head, at the far edge. The frames on either side of a frame
+    // take part in measuring it.
     constexpr double kFadeInFrames = 480.0;
     constexpr std::size_t kWriteLagFrames = 8, kNeighbour = 1;
     const double inputStep = 2.0 * std::numbers::pi * kHz / kEngineSampleRate;
@@ -90,8 +91,8 @@ TEST(RecordChain, HandsOverAtTheWrapSoThatTwoTakesHoldTheInputOnceAndInOrder) {
                 const std::size_t frames = take ? kSecondFrames : kFirstFrames;
                 const auto audio = rig.audio(loops[take]);
                 const SignalView window = slice(audio->left(), kStartFrame, kStartFrame + frames);
-                const std::size_t fadeIn =
-                    static_cast<std::size_t>(std::ceil(kFadeInFrames * speed)) + kWriteLagFrames + kNeighbour;
+                const std::size_t fadeIn = static_cast<std::size_t>(std::ceil(kFadeInFrames * std::max(speed, 1.0))) +
+                                           kWriteLagFrames + kNeighbour;
                 const std::size_t behind = kWriteLagFrames + kNeighbour;
                 const std::size_t first = rate > 0 ? fadeIn : behind, last = frames - (rate > 0 ? behind : fadeIn);
                 double worstLevel = 0.0, worstPhase = 0.0;

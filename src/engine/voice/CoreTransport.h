@@ -4,9 +4,13 @@
 #include "engine/voice/heads/ReadWriteHead.h"
 #include "engine/voice/record/AntiAliasFilter.h"
 #include "engine/voice/record/BufferKeepFilter.h"
+#include "engine/voice/record/DepartingWrite.h"
+#include "engine/voice/record/RecordingStateMachine.h"
 #include "engine/voice/record/WriteCursor.h"
+#include "engine/voice/record/WriteMix.h"
 #include "engine/voice/record/WriteResampler.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <span>
@@ -14,16 +18,11 @@
 
 namespace vorn {
 
-/// How new input is combined with what the buffer holds.
-struct WriteMix {
-    double bufferKeepGain = 1.0;
-    double inputWriteGain = 0.0;
-    double bufferKeepFilterCutoffHz = 0.0; ///< 0 bypasses the filter.
-
-    bool operator==(const WriteMix&) const = default;
-};
-
 /// The part of a voice that touches the buffer in every frame: the read heads, and the overdub that trails them.
+///
+/// Every stretch of writing begins and ends with a record fade. When the head comes to rest, turns or jumps, the
+/// stretch that it was writing breaks off: it goes on where it was going, at its old speed, while it fades out, and the
+/// next stretch fades in where the head now is, once it moves.
 class CoreTransport {
 public:
     /// Forgets the write path's history, and puts the heads at the window's start.
@@ -32,23 +31,29 @@ public:
     ReadWriteHead& heads() { return readHeads; }
     const ReadWriteHead& heads() const { return readHeads; }
 
+    /// A new pass begins: nothing has been written that could break off.
+    void beginPass() {
+        writtenGain = 0.0;
+        stretchFade = 1.0;
+    }
+
     /// Plays one frame, and mixes the input into the buffer just behind it, resampled to the head's speed.
     StereoFrame overdubFrame(LoopBuffer& buffer, StereoFrame input, const WriteMix& mix);
 
-    /// Turns one input frame into the buffer frames that the head passes over in it: none while it stands still.
-    /// Call before the heads play the frame.
-    std::span<const StereoFrame> resampleAtHeadSpeed(StereoFrame input, const WriteMix& mix) {
+    /// Turns one input frame into the buffer frames that a write moving `speed` buffer frames in it passes over: none
+    /// at 0. Call before the heads play the frame.
+    std::span<const StereoFrame> resample(StereoFrame input, WriteMix mix, double speed) {
+        if (stretchFade < 1.0) [[unlikely]]
+            mix = fadeInStretch(mix, speed);
         isMixChanging = !(mix == currentMix);
         if (isMixChanging) [[unlikely]]
             previousMix = std::exchange(currentMix, mix);
-        const SubHead& head = readHeads.activeHead();
-        const double speed = head.isSounding() ? std::abs(head.playbackRate) : 0.0;
         return resampler.processFrame(antiAliasFilter.processSample(input, speed), speed);
     }
 
-    /// The gains for frame `k` of those that the last `resampleAtHeadSpeed` gave. A fade moves on once per input frame,
-    /// which above normal speed covers several buffer frames: each takes the gains of its own place in time, so that
-    /// the fade lies on the buffer as smoothly as at normal speed.
+    /// The gains for frame `k` of those that the last `resample` gave. A fade moves on once per input frame, which
+    /// above normal speed covers several buffer frames: each takes the gains of its own place in time, so that the fade
+    /// lies on the buffer as smoothly as at normal speed.
     WriteMix dueMix(std::size_t k) const {
         if (!isMixChanging) [[likely]]
             return currentMix;
@@ -58,9 +63,9 @@ public:
                 currentMix.bufferKeepFilterCutoffHz};
     }
 
-    /// Whether the heads move on in the next frame: they play, and at a rate other than 0.
-    bool isHeadMoving() const {
-        return readHeads.activeHead().isSounding() && readHeads.activeHead().playbackRate != 0.0;
+    /// The rate at which the heads move on in the next frame: 0 unless they play.
+    double headWriteRate() const {
+        return readHeads.activeHead().isSounding() ? readHeads.activeHead().playbackRate : 0.0;
     }
 
     /// The frames that the last `overdubFrame` wrote, in order.
@@ -68,15 +73,39 @@ public:
 
     /// Mixes input into one frame of the buffer.
     void mixWritebackFrame(LoopBuffer& buffer, std::uint32_t index, StereoFrame input, const WriteMix& mix) {
-        // Half-way through a record fade the keep gain is the sum of a sine and a cosine, which exceeds 1.
-        const double keepGain = clampGainControl(mix.bufferKeepGain);
-        StereoFrame mixed = mix.inputWriteGain * input;
-        if (keepGain > 0.0)
-            mixed += keepGain * bufferKeepFilter.processSample(buffer.at(index), mix.bufferKeepFilterCutoffHz);
-        buffer.write(index, mixed);
+        mixIntoBuffer(buffer, bufferKeepFilter, index, input, mix);
+    }
+
+    /// Plays one frame in which only stretches that have broken off write.
+    StereoFrame playFrame(LoopBuffer& buffer, StereoFrame input) {
+        const StereoFrame output = readHeads.processFrame(buffer);
+        writeDepartingStretches(buffer, input);
+        return output;
+    }
+
+    /// Runs the stretches that have broken off and are fading out, once a frame.
+    void writeDepartingStretches(LoopBuffer& buffer, StereoFrame input) {
+        if (isAnyDeparting) [[unlikely]]
+            writeEachDepartingStretch(buffer, input);
+    }
+
+    /// Some stretch that has broken off is still fading out.
+    bool isDeparting() const { return isAnyDeparting; }
+    /// For when the audio is replaced: what was written has gone, and the next stretch fades in.
+    void forgetWrittenAudio() {
+        for (DepartingWrite& stretch : departing)
+            stretch.abandon();
+        isAnyDeparting = false;
+        writtenGain = 0.0;
+        stretchFade = 0.0;
     }
 
 private:
+    /// Sends the stretch that was written up to the last frame on its way from `from`, and fades the next one in.
+    void breakOff(const WriteCursor::Place& from, const LoopBuffer& buffer);
+    WriteMix fadeInStretch(const WriteMix& mix, double speed);
+    void writeEachDepartingStretch(LoopBuffer& buffer, StereoFrame input);
+
     ReadWriteHead readHeads;
     AntiAliasFilter antiAliasFilter;
     WriteResampler resampler;
@@ -87,6 +116,13 @@ private:
     BufferKeepFilter bufferKeepFilter;
     std::array<std::uint32_t, WriteResampler::kMostOutputs> writeIndices{};
     std::size_t writeCount = 0;
+    double fadeFrames = 1.0;
+    double writtenGain = 0.0;  ///< The input's gain in the last frame that wrote; 0 when it rested.
+    double writtenSpeed = 0.0; ///< The write's speed in that frame.
+    double stretchFade = 1.0;  ///< How far the stretch being written has faded in.
+    /// Two, for a head that breaks off again while the last stretch fades out.
+    std::array<DepartingWrite, 2> departing;
+    bool isAnyDeparting = false;
 };
 
 } // namespace vorn

@@ -77,14 +77,6 @@ void Voice::setPlaybackEnabled(bool enabled) {
     }
 }
 
-bool Voice::isHeadComingToRest(std::uint32_t blockFrames) const {
-    if (!isPlaybackEnabled())
-        return true;
-    // Looked at once a block, so the write may begin to fade up to a block early.
-    const std::uint64_t fadeFrames = recorder.stateMachine().fadeFrameCount() + blockFrames;
-    return std::abs(rateSmoother.target()) <= LinearSmoother::kEpsilon && rateSmoother.framesToTarget() <= fadeFrames;
-}
-
 void Voice::setRecordEnabled(bool enabled) {
     head_diagnostics::reportRecordCommand(stamp(), enabled, isRecordEnabled(), recordState());
     transportChanged |= enabled != isRecordEnabled();

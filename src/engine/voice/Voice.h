@@ -195,12 +195,11 @@ private:
     Status checkNote(std::uint8_t note) const;
 
     bool isAtRest() const;
-    /// The head stops within a record fade from some frame of the next block.
-    bool isHeadComingToRest(std::uint32_t blockFrames) const;
+    /// Nothing will be written until recording is switched on.
+    bool isRecorderAtRest() const;
     void skipFrames(const ProcessContext& context);
     void renderHeads(const ProcessContext& context);
-    StereoFrame recordFrame(const ProcessContext& context, std::uint32_t frame, bool isFiltering, double readPhase,
-                            bool headComingToRest);
+    StereoFrame recordFrame(const ProcessContext& context, std::uint32_t frame, bool isFiltering, double readPhase);
     void applyPeriodicReset();
     void colour(const ProcessContext& context, bool isSilent);
     void tapSends(const ProcessContext& context);

@@ -74,6 +74,7 @@ Status Voice::setRecordedSpan(FrameSpan span) {
 void Voice::forgetAudio() {
     std::atomic_ref(wrapCounter).store(0);
     recorder.abandonStoppingWrite();
+    transport.forgetWrittenAudio();
     // A take that has been stopped is still fading out, and would leave a scrap of sound in what is new.
     if (!isRecordEnabled())
         abandonRecording();

@@ -69,7 +69,11 @@ Status Voice::processBlock(const ProcessContext& context) {
 }
 
 bool Voice::isAtRest() const {
-    return !transport.heads().isAudible() && notes.isEmpty() && recorder.isAtRest() && preFilter.isNeutral();
+    return !transport.heads().isAudible() && notes.isEmpty() && isRecorderAtRest() && preFilter.isNeutral();
+}
+
+bool Voice::isRecorderAtRest() const {
+    return recorder.isAtRest() && !transport.isDeparting();
 }
 
 void Voice::skipFrames(const ProcessContext& context) {
@@ -84,10 +88,9 @@ void Voice::skipFrames(const ProcessContext& context) {
 void Voice::renderHeads(const ProcessContext& context) {
     const bool isFiltering = !preFilter.isNeutral();
     const bool isPlaying = isPlaybackEnabled();
-    const bool isListening = isFiltering || !recorder.isAtRest();
-    const bool headComingToRest = isListening && isHeadComingToRest(context.frames);
+    const bool isListening = isFiltering || !isRecorderAtRest();
     if (isListening)
-        recorder.beginBlock(context.frames, headComingToRest);
+        recorder.beginBlock(context.frames);
     else
         recorder.skip(context.frames);
 
@@ -98,7 +101,7 @@ void Voice::renderHeads(const ProcessContext& context) {
         if (isPlaying && periodicReset.advance())
             applyPeriodicReset();
 
-        StereoFrame mix = isListening ? recordFrame(context, frame, isFiltering, phaseBefore, headComingToRest)
+        StereoFrame mix = isListening ? recordFrame(context, frame, isFiltering, phaseBefore)
                                       : transport.heads().processFrame(buffer);
         if (!notes.isEmpty())
             mix += notes.processNoteHeadsFrame(rate, buffer);
@@ -117,12 +120,12 @@ void Voice::renderHeads(const ProcessContext& context) {
 }
 
 inline StereoFrame Voice::recordFrame(const ProcessContext& context, std::uint32_t frame, bool isFiltering,
-                                      double readPhase, bool headComingToRest) {
+                                      double readPhase) {
     StereoFrame input{context.inputLeft[frame], context.inputRight[frame]};
     if (isFiltering)
         input = preFilter.processSample(input);
     const StereoFrame played =
-        recorder.processFrame(transport, buffer, recordInputAt(context, frame, input), readPhase, headComingToRest);
+        recorder.processFrame(transport, buffer, recordInputAt(context, frame, input), readPhase);
     if (recorder.beganStoppingInThisFrame())
         emitEvent(EventType::RecordStopping, frame);
     else if (recorder.finishedInThisFrame())

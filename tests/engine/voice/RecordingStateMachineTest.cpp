@@ -39,12 +39,11 @@ TEST(RecordingStateMachine, FadesInAndOutWithEqualPowerOverTenMilliseconds) {
     }
 }
 
-TEST(RecordingStateMachine, FollowsTheLiveGainsOnceTheLoopHasWrappedButNotInThePostRoll) {
+TEST(RecordingStateMachine, FollowsTheLiveGainsOnceFadedInButNotInThePostRoll) {
     RecordingStateMachine machine;
     machine.setPostRollDurationSeconds(1.0);
     machine.setRecordEnabled(true);
-    run(machine, 10);
-    machine.notifyLoopWrappedWhileRecording();
+    run(machine, 480);
     machine.setTargetInputWriteGain(0.3);
     EXPECT_EQ(machine.processFrame(1.0).writeGain, 0.3);
 

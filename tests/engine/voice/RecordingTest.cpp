@@ -190,34 +190,165 @@ TEST(Recording, OverdubsASteadyInputEvenlyOverManyPassesAtAnyRate) {
 
 TEST(Recording, WritesNothingWhileTheHeadIsAtRest) {
     constexpr double kLevel = 0.5;
-    // A rate that jumps to 0 gives no warning, so the take ends where the head stood.
     const struct {
         const char* how;
         std::function<void(Voice&)> rest;
-        bool endsWithoutAStep;
     } cases[] = {
-        {"playback off", [](Voice& voice) { voice.setPlaybackEnabled(false); }, true},
-        {"rate 0", [](Voice& voice) { voice.setPlaybackRate(0.0); }, false},
+        {"playback off", [](Voice& voice) { voice.setPlaybackEnabled(false); }},
+        {"rate 0", [](Voice& voice) { voice.setPlaybackRate(0.0); }},
         {"rate 0 after a slew",
          [](Voice& voice) {
              voice.setPlaybackRateSlewTime(0.2);
              voice.setPlaybackRate(0.0);
-         },
-         false},
+         }},
     };
-    for (const auto& [how, rest, endsWithoutAStep] : cases) {
+    for (const auto& [how, rest] : cases) {
         for (const double rate : {1.0, -1.0, 0.73}) {
             SCOPED_TRACE(testing::Message() << how << " at rate " << rate);
             VoiceRig rig = overdubber(rate);
             rig.voice.setPostRollDurationSeconds(0.5);
             rig.record(Signal(2 * kWindow.length(), kLevel));
             rest(rig.voice);
-            rig.run(Signal(static_cast<std::size_t>(kSignalRate), kLevel));
+            rig.run(Signal(static_cast<std::size_t>(2 * kSignalRate), kLevel));
 
             // Two passes and the start of a third at most.
             EXPECT_LE(peak(rig.buffer.left), 3 * kLevel + 1e-9);
-            if (endsWithoutAStep) {
-                EXPECT_LT(largestBend(slice(rig.buffer.left, kWindow.start, kWindow.end)), 0.01);
+            EXPECT_LT(largestBend(slice(rig.buffer.left, kWindow.start, kWindow.end)), 0.01);
+        }
+    }
+}
+
+/// Something a performer does to a loop while it overdubs, perhaps undone a while later, the windows that its take ends
+/// up in, and how the loop is set before the take.
+struct Gesture {
+    using Change = std::function<void(Voice&, double rate)>;
+
+    const char* name;
+    Change make;
+    std::size_t undoneAfter = 0;
+    Change undo;
+    std::vector<FrameSpan> windows;
+    Change before;
+};
+
+/// Overdubs a 60 Hz tone from the middle of the window for two passes, with the gesture half-way through the first one,
+/// and returns the worst bend of the take inside each window as a share of its peak. What lies beyond a window's edges
+/// is heard only by a head that fades out there.
+double bendOfATakeWith(const Gesture& gesture, double rate, std::uint32_t block, double passes = 2.0) {
+    VoiceRig rig(Signal(2 * kBufferFrames), kWindow);
+    rig.voice.setPlaybackRate(rate);
+    rig.blockFrames = [=] { return block; };
+    rig.voice.setPostRollDurationSeconds(0.05);
+    rig.cutTo(rate < 0.0 ? kWindow.end - 3000 : kWindow.start + 3000);
+    const auto lapFrames = static_cast<std::size_t>(kWindow.length() / std::abs(rate));
+    // From a crest of the tone, where the fade in leaves its sharpest corner.
+    const Signal tone60 = tone(60.0, 4 * lapFrames + gesture.undoneAfter + 200, 0.5);
+    SignalView input = SignalView(tone60).subspan(200);
+    const auto runFor = [&](std::size_t frames) {
+        rig.run(input.first(frames));
+        input = input.subspan(frames);
+    };
+
+    if (gesture.before)
+        gesture.before(rig.voice, rate);
+    rig.record({});
+    runFor(lapFrames / 2);
+    gesture.make(rig.voice, rate);
+    runFor(gesture.undoneAfter);
+    if (gesture.undo)
+        gesture.undo(rig.voice, rate);
+    runFor(static_cast<std::size_t>((passes - 0.5) * static_cast<double>(lapFrames)));
+    rig.voice.setRecordEnabled(false);
+    runFor(input.size());
+
+    double worst = 0.0;
+    for (const FrameSpan window : gesture.windows.empty() ? std::vector{kWindow} : gesture.windows)
+        worst = std::max(worst, largestBend(slice(rig.buffer.left, window.start, window.end)));
+    return worst / peak(rig.buffer.left);
+}
+
+TEST(Recording, LeavesNoStepWhereTheHeadRestsTurnsOrJumpsOrTheTapeCrawls) {
+    using Change = Gesture::Change;
+    const auto gesture = [](const char* name, Change make, std::size_t undoneAfter = 0, Change undo = {},
+                            std::vector<FrameSpan> windows = {}, Change before = {}) {
+        return Gesture{name, std::move(make), undoneAfter, std::move(undo), std::move(windows), std::move(before)};
+    };
+    const auto nothing = [](Voice&, double) {};
+    const auto tapeStop = [](Voice& voice, double) { voice.setTapeStopMode(TapeStopMode::StartAndStop); };
+    const auto rest = [&](const char* name, std::size_t frames) {
+        return gesture(
+            name, [](Voice& voice, double) { voice.setPlaybackRate(0.0); }, frames,
+            [](Voice& voice, double rate) { voice.setPlaybackRate(rate); });
+    };
+    const auto resetEvery = [](double seconds) {
+        return [=](Voice& voice, double) {
+            NotePlaybackParams params = voice.notePlaybackParams();
+            params.resetEverySeconds = seconds;
+            params.resetToPercent = 25.0;
+            voice.setNotePlaybackParams(params);
+        };
+    };
+    constexpr FrameSpan kMoved{36000, 44000};
+    const Gesture gestures[] = {
+        rest("a rest of 0.2 s", 9600),
+        rest("a rest of 5 ms", 240),
+        gesture("a turn", [](Voice& voice, double rate) { voice.setPlaybackRate(-rate); }),
+        gesture("a turn to a slower rate", [](Voice& voice, double rate) { voice.setPlaybackRate(-0.3 * rate); }),
+        gesture("a jump", [](Voice& voice, double) { voice.cutToNormalizedPosition(0.04); }),
+        gesture("a reset every 0.1 s", resetEvery(0.1)),
+        gesture("a move of the window away from the head",
+                [=](Voice& voice, double) { voice.setLoopBoundariesFrames(kMoved.start, kMoved.end); }, 0, {},
+                {kWindow, kMoved}),
+        gesture("a take begun on a stopped tape", nothing, 0, {}, {}, tapeStop),
+        gesture(
+            "playback off on a tape that stops", [](Voice& voice, double) { voice.setPlaybackEnabled(false); }, 0, {},
+            {}, tapeStop),
+        gesture("a take begun just before the loop comes round", nothing, 0, {}, {},
+                [](Voice& voice, double rate) {
+                    const double phase = rate < 0.0 ? kWindow.start + 100 * -rate : kWindow.end - 100 * rate;
+                    voice.cutToPositionAndRate(phase / kSignalRate, rate);
+                }),
+    };
+
+    const double plain = bendOfATakeWith(gesture("a plain take", nothing), 1.0, 64, 1.0);
+    for (const Gesture& made : gestures) {
+        for (const double rate : {1.0, -1.0, 0.73, -0.73, 2.5, -3.3}) {
+            for (const std::uint32_t block : {1u, 64u, 1000u}) {
+                EXPECT_LE(bendOfATakeWith(made, rate, block), 3.0 * plain)
+                    << made.name << " at rate " << rate << " in blocks of " << block;
+            }
+        }
+    }
+}
+
+TEST(Recording, HoldsOnePassOnceAndMeetsItsStartInOneCrossfade) {
+    constexpr double kLevel = 0.5;
+    for (const double rate : {1.0, -1.0, 0.73, -0.73, 2.5, -3.3}) {
+        for (const std::uint32_t block : {1u, 64u, 1000u}) {
+            // From the middle, and from the edge where the head enters the window, where the take ends at the seam.
+            for (const double from : {3000.0, 0.0}) {
+                SCOPED_TRACE(testing::Message() << "rate " << rate << ", blocks of " << block << ", from " << from);
+                VoiceRig rig = overdubber(rate);
+                rig.blockFrames = [=] { return block; };
+                rig.voice.setPostRollDurationSeconds(0.1);
+                rig.cutTo(rate < 0.0 ? kWindow.end - 1 - from : kWindow.start + from);
+                const double lapFrames = kWindow.length() / std::abs(rate);
+                rig.voice.setRecordMode(RecordMode::FixedSpan);
+                rig.voice.setRecordOnceSpanFrames(static_cast<std::uint64_t>(std::round(lapFrames)));
+                rig.record(Signal(static_cast<std::size_t>(4 * lapFrames), kLevel));
+
+                const SignalView take = slice(rig.buffer.left, kWindow.start, kWindow.end);
+                std::vector<std::size_t> doubled;
+                for (std::size_t frame = 0; frame < take.size(); ++frame)
+                    if (take[frame] > 1.01 * kLevel)
+                        doubled.push_back(frame);
+                if (!doubled.empty()) {
+                    EXPECT_LE(doubled.back() - doubled.front() + 1, kFadeFrames * std::max(1.0, std::abs(rate)));
+                }
+                // From the edge, the take fades in there, and goes on past the far edge when it ends at the seam.
+                if (from > 0.0) {
+                    EXPECT_GT(*std::ranges::min_element(take), 0.99 * kLevel);
+                }
             }
         }
     }
@@ -298,9 +429,13 @@ TEST(Recording, FollowsACutAndAWindowThatMovesDuringTheStop) {
     rig.voice.setLoopBoundariesFrames(1000, 3000);
     rig.run(Signal(100, 3.0));
 
+    // The cut breaks the take off: it goes on with the input that follows while it fades out, and fades in again
+    // where the head now is.
     const Signal& audio = rig.buffer.left;
-    EXPECT_THAT(slice(audio, 8991, 8993), ElementsAre(1.0, 0.0));
-    EXPECT_THAT(slice(audio, 14991, 14993), ElementsAre(0.0, 2.0));
+    EXPECT_THAT(slice(audio, 8991, 8993), ElementsAre(1.0, 2.0));
+    EXPECT_THAT(slice(audio, 8992 + kFadeFrames - 1, 8992 + kFadeFrames + 1), ElementsAre(testing::Lt(0.01), 0.0));
+    EXPECT_THAT(slice(audio, 14991, 14993), ElementsAre(0.0, 0.0));
+    EXPECT_EQ(audio[14992 + kFadeFrames], 2.0);
     EXPECT_THAT(slice(audio, 16091, 16093), ElementsAre(2.0, 0.0));
     EXPECT_THAT(slice(audio, 2098, 2100), ElementsAre(0.0, 3.0));
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace vorn {
 
@@ -46,8 +45,8 @@ void Recorder::skip(std::uint32_t frames) {
     machine.skipIdleFrames(frames);
 }
 
-void Recorder::beginBlock(std::uint32_t frames, bool headComingToRest) {
-    isSteadyBlock = !headComingToRest && motion == 1.0 && !keepGain.isRamping() && !writeGain.isRamping() &&
+void Recorder::beginBlock(std::uint32_t frames) {
+    isSteadyBlock = !keepGain.isRamping() && !writeGain.isRamping() &&
                     keepGain.target() == machine.targetBufferKeepGain() &&
                     writeGain.target() == machine.targetInputWriteGain() && machine.isSteadilyActiveFor(frames);
     if (!isSteadyBlock)
@@ -58,26 +57,29 @@ void Recorder::beginBlock(std::uint32_t frames, bool headComingToRest) {
 }
 
 StereoFrame Recorder::processChangingFrame(CoreTransport& transport, LoopBuffer& buffer, StereoFrame input,
-                                           double readPhase, bool headComingToRest) {
+                                           double readPhase) {
     isSteadyBlock = false;
-    const RecordingFrameDecision decision = decide(transport.heads().activeHead().playbackRate);
+    const RecordingFrameDecision decision = decide(transport);
     if (decision.boundary) {
+        // A pass that ends as its head comes round goes on past the window's edge, where it overlaps nothing.
+        if (!wrappedInLastFrame)
+            machine.skipPostRollOfSpan();
         buffer.takeWindowAsReference();
         stoppingWrite.begin(lastActiveWriteIndex, readPhase, decision.anchorIsPreRoll, wrappedInLastFrame, buffer);
+        stoppingSpeed = std::abs(transport.headWriteRate());
     }
 
-    const WriteMix mix = followMotion(transport, decision, headComingToRest);
+    const WriteMix mix{decision.keepGain, decision.writeGain, keepFilterCutoffHz};
     if (decision.state == RecordState::Active)
         return transport.overdubFrame(buffer, input, mix);
     if (decision.state == RecordState::Stopping)
         return processStoppingFrame(transport, buffer, input, mix);
-    return transport.heads().processFrame(buffer);
+    return transport.playFrame(buffer, input);
 }
 
 void Recorder::followWrap(const CoreTransport& transport) {
     if (previousState != RecordState::Active)
         return;
-    machine.notifyLoopWrappedWhileRecording();
     shadowWrite.active = true;
     if (shadowWrite.holdFrames == 0) {
         // The window has moved since the pass began.
@@ -86,47 +88,31 @@ void Recorder::followWrap(const CoreTransport& transport) {
     }
 }
 
-inline RecordingFrameDecision Recorder::decide(double frameRate) {
+inline RecordingFrameDecision Recorder::decide(CoreTransport& transport) {
     // Storing them in every frame would stall the read of the pair that follows at once.
     if (const double gain = keepGain.nextSample(); gain != machine.targetBufferKeepGain())
         machine.setTargetBufferKeepGain(gain);
     if (const double gain = writeGain.nextSample(); gain != machine.targetInputWriteGain())
         machine.setTargetInputWriteGain(gain);
     previousState = machine.recordState();
+    const double frameRate = transport.headWriteRate();
     const RecordingFrameDecision decision = machine.processFrame(frameRate);
     frameState = decision.state;
     beganStopping = decision.boundary;
     if (previousState == RecordState::Idle && decision.state == RecordState::Active) {
         resetRecordSessionPostProcessTracking();
         shadowWrite = {.reverse = frameRate < 0.0, .holdFrames = machine.calculatePostRollFrameCount()};
+        transport.beginPass();
     }
     return decision;
-}
-
-inline WriteMix Recorder::followMotion(const CoreTransport& transport, const RecordingFrameDecision& decision,
-                                       bool headComingToRest) {
-    const WriteMix mix{decision.keepGain, decision.writeGain, keepFilterCutoffHz};
-    const bool isMoving = !headComingToRest && transport.isHeadMoving();
-    if (isMoving && motion == 1.0) [[likely]]
-        return mix;
-    if (decision.state == RecordState::Idle) {
-        motion = 1.0;
-        return mix;
-    }
-    const double step = 1.0 / static_cast<double>(machine.fadeFrameCount());
-    motion = isMoving ? std::min(1.0, motion + step) : std::max(0.0, motion - step);
-    const double angle = motion * std::numbers::pi / 2.0;
-    const double weightNew = std::sin(angle);
-    return {mix.bufferKeepGain * weightNew + std::cos(angle), mix.inputWriteGain * weightNew,
-            mix.bufferKeepFilterCutoffHz};
 }
 
 StereoFrame Recorder::processStoppingFrame(CoreTransport& transport, LoopBuffer& buffer, StereoFrame input,
                                            const WriteMix& mix) {
     stoppingWrite.applyStoppingCompensationIfNeeded(buffer);
-    // The take runs on at the head's speed, through the same resampler. The gap lies just behind the head, where it
-    // reads, so it is filled first; the frames after it are where the head has already been.
-    const auto frames = transport.resampleAtHeadSpeed(input, mix);
+    // The take runs on at the speed it had, through the same resampler, whatever the head does meanwhile. The gap lies
+    // just behind the head, where it reads, so it is filled first; the frames after it are where the head has been.
+    const auto frames = transport.resample(input, mix, stoppingSpeed);
     std::size_t written = 0;
     for (; written < frames.size() && stoppingWrite.isGapPending(); ++written)
         transport.mixWritebackFrame(buffer, stoppingWrite.nextGapIndex(buffer), frames[written],
@@ -136,6 +122,7 @@ StereoFrame Recorder::processStoppingFrame(CoreTransport& transport, LoopBuffer&
         if (const auto index = stoppingWrite.nextContinuationIndex(buffer))
             transport.mixWritebackFrame(buffer, *index, frames[written], transport.dueMix(written));
     }
+    transport.writeDepartingStretches(buffer, input);
     return output;
 }
 

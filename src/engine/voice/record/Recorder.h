@@ -38,19 +38,17 @@ public:
     bool isAtRest() const;
     void skip(std::uint32_t frames);
 
-    /// Looks ahead once a block for what cannot change inside it; audio thread. `headComingToRest` says that the head
-    /// stops within a record fade, so the write fades out before it does.
-    void beginBlock(std::uint32_t frames, bool headComingToRest);
+    /// Looks ahead once a block for what cannot change inside it; audio thread.
+    void beginBlock(std::uint32_t frames);
 
     /// Runs the transport for one frame, with every write that belongs to it, and returns what the heads play.
-    StereoFrame processFrame(CoreTransport& transport, LoopBuffer& buffer, StereoFrame input, double readPhase,
-                             bool headComingToRest) {
-        // Most frames of an overdub decide what the last one did; only the head may stop in the middle of a block.
-        if (isSteadyBlock && transport.isHeadMoving()) [[likely]] {
+    StereoFrame processFrame(CoreTransport& transport, LoopBuffer& buffer, StereoFrame input, double readPhase) {
+        // Most frames of an overdub decide what the last one did.
+        if (isSteadyBlock) [[likely]] {
             machine.countSteadyFrame();
             return transport.overdubFrame(buffer, input, steadyMix);
         }
-        return processChangingFrame(transport, buffer, input, readPhase, headComingToRest);
+        return processChangingFrame(transport, buffer, input, readPhase);
     }
     /// Ends that frame, once it is known whether the playhead wrapped in it. Runs in every frame, so only the rare wrap
     /// is out of line.
@@ -73,12 +71,9 @@ public:
     }
 
 private:
-    StereoFrame processChangingFrame(CoreTransport& transport, LoopBuffer& buffer, StereoFrame input, double readPhase,
-                                     bool headComingToRest);
+    StereoFrame processChangingFrame(CoreTransport& transport, LoopBuffer& buffer, StereoFrame input, double readPhase);
     void followWrap(const CoreTransport& transport);
-    RecordingFrameDecision decide(double frameRate);
-    WriteMix followMotion(const CoreTransport& transport, const RecordingFrameDecision& decision,
-                          bool headComingToRest);
+    RecordingFrameDecision decide(CoreTransport& transport);
     StereoFrame processStoppingFrame(CoreTransport& transport, LoopBuffer& buffer, StereoFrame input,
                                      const WriteMix& mix);
 
@@ -90,8 +85,8 @@ private:
     RecordState frameState = RecordState::Idle;
     bool beganStopping = false;
     bool wrappedInLastFrame = false;
-    double motion = 1.0;        ///< Fades the write out while the head stands still, and in again as it moves.
-    bool isSteadyBlock = false; ///< Every frame left in the block overdubs at `steadyMix` while the head moves.
+    double stoppingSpeed = 0.0; ///< A stop goes on at the speed that the head had when it began.
+    bool isSteadyBlock = false; ///< Every frame left in the block overdubs at `steadyMix`.
     WriteMix steadyMix;
     std::optional<std::uint32_t> lastActiveWriteIndex;
     ShadowWrite shadowWrite;

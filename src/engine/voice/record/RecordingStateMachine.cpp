@@ -5,17 +5,12 @@
 #include <numbers>
 
 namespace vorn {
-namespace {
-
-constexpr double kFadeSeconds = 0.01;
-
-} // namespace
 
 Status RecordingStateMachine::setSampleRate(double newSampleRate) {
     if (!(newSampleRate > 0.0))
         return StatusCode::InvalidArgument;
     rate = newSampleRate;
-    fadeFrames = atLeastOneFrame(kFadeSeconds, rate);
+    fadeFrames = atLeastOneFrame(kRecordFadeSeconds, rate);
     return StatusCode::Ok;
 }
 
@@ -37,35 +32,38 @@ std::uint64_t RecordingStateMachine::postRollCapturedFrames() const {
 void RecordingStateMachine::enterActiveState() {
     state = RecordState::Active;
     passStart = now;
-    fadeInComplete = false;
+    fadedIn = 0.0;
     captured = target;
 }
 
-void RecordingStateMachine::beginStopping(double frameRate) {
+void RecordingStateMachine::beginStopping(double frameRate, bool spanIsOver) {
     state = RecordState::Stopping;
     stopStart = now;
     stoppedInReverse = frameRate < 0.0;
+    stoppedBySpan = spanIsOver;
     postRollFrames = calculatePostRollFrameCount();
     captured = target;
-    fadedInFramesAtStop = fadeInComplete ? fadeFrames : now - passStart;
+    stopFadeStep = recordFadeStep(std::abs(frameRate));
+    fadedInAtStop = std::min(fadedIn, static_cast<double>(fadeFrames));
+    fadedOut = 0.0;
 }
 
 RecordingStateMachine::Gains RecordingStateMachine::computeStoppingGains() const {
     const std::uint64_t framesDone = now - stopStart;
-    if (fadedInFramesAtStop < fadeFrames) {
+    if (fadedInAtStop < static_cast<double>(fadeFrames)) {
         // Stopped before it had faded in: the fade in goes on from where it was, and the fade out begins from where
         // that has got to by the end of the post-roll.
         if (framesDone < postRollFrames)
-            return crossfade(kNotRecording, captured, fadedInFramesAtStop + framesDone);
-        const double reached = fadeProgress(fadedInFramesAtStop + postRollFrames - 1);
-        return crossfadeAt(kNotRecording, captured, reached * (1.0 - fadeProgress(framesDone - postRollFrames)));
+            return crossfade(kNotRecording, captured, fadedInAtStop + static_cast<double>(framesDone) * stopFadeStep);
+        const double reached = fadeProgress(fadedInAtStop + static_cast<double>(postRollFrames - 1) * stopFadeStep);
+        return crossfadeAt(kNotRecording, captured, reached * (1.0 - fadeProgress(fadedOut)));
     }
     if (framesDone < postRollFrames)
         return captured;
-    return crossfade(captured, kNotRecording, framesDone - postRollFrames);
+    return crossfade(captured, kNotRecording, fadedOut);
 }
 
-RecordingStateMachine::Gains RecordingStateMachine::crossfade(Gains from, Gains to, std::uint64_t framesDone) const {
+RecordingStateMachine::Gains RecordingStateMachine::crossfade(Gains from, Gains to, double framesDone) const {
     return crossfadeAt(from, to, fadeProgress(framesDone));
 }
 
@@ -77,9 +75,9 @@ RecordingStateMachine::Gains RecordingStateMachine::crossfadeAt(Gains from, Gain
             .write = from.write * weightOld + to.write * weightNew};
 }
 
-double RecordingStateMachine::fadeProgress(std::uint64_t framesDone) const {
-    const std::uint64_t lastFrame = fadeFrames - 1;
-    return framesDone >= lastFrame ? 1.0 : static_cast<double>(framesDone) / static_cast<double>(lastFrame);
+double RecordingStateMachine::fadeProgress(double framesDone) const {
+    const auto lastFrame = static_cast<double>(fadeFrames - 1);
+    return framesDone >= lastFrame ? 1.0 : framesDone / lastFrame;
 }
 
 } // namespace vorn

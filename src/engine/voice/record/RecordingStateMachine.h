@@ -5,9 +5,23 @@
 #include "engine/voice/RecordState.h"
 #include "engine/voice/SampleRate.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace vorn {
+
+/// The length of the fades into and out of every written stretch.
+inline constexpr double kRecordFadeSeconds = 0.01;
+
+/// The slowest speed at which a record fade still covers as many buffer frames as at normal speed: the slowest tape.
+inline constexpr double kSlowestRecordFadeSpeed = 1.0 / 128.0;
+
+/// How far a record fade moves on in a frame in which the write travels `speed` buffer frames. Below normal speed a
+/// fade covers the buffer frames that it would at normal speed, so that a crawling head does not squeeze it into a
+/// step, down to the slowest tape. A head at rest writes nothing, and its fades go by time.
+constexpr double recordFadeStep(double speed) {
+    return speed > 0.0 ? std::clamp(speed, kSlowestRecordFadeSpeed, 1.0) : 1.0;
+}
 
 struct RecordingFrameDecision {
     RecordState state = RecordState::Idle;
@@ -19,7 +33,8 @@ struct RecordingFrameDecision {
 };
 
 /// Decides, frame by frame, whether a loop records and with which gains. A pass fades in over 10 ms; when it is
-/// switched off, or its fixed span is over, it runs on through the post-roll and then fades out over 10 ms.
+/// switched off, or its fixed span is over, it runs on through the post-roll and then fades out over 10 ms. Below
+/// normal speed the fades take the buffer frames that they take at normal speed.
 class RecordingStateMachine {
 public:
     explicit RecordingStateMachine(double initialSampleRate = kFallbackSampleRate) { setSampleRate(initialSampleRate); }
@@ -33,6 +48,8 @@ public:
     void setTargetInputWriteGain(double gain) { target.write = clampGainControl(gain); }
     void setTargetBufferKeepGain(double gain) { target.keep = clampGainControl(gain); }
 
+    /// `frameRate` is the rate at which the write moves in this frame: 0 while the head rests. A stop goes on at the
+    /// rate that it began at.
     RecordingFrameDecision processFrame(double frameRate);
     /// Counts frames in which the machine is idle and switched off.
     void skipIdleFrames(std::uint32_t frames) { now += frames; }
@@ -40,12 +57,16 @@ public:
     /// decide the same in all of them, and `countSteadyFrame` may stand in for it.
     bool isSteadilyActiveFor(std::uint32_t frames) const {
         const std::uint64_t framesDone = now - passStart;
-        return state == RecordState::Active && enabled && (fadeInComplete || framesDone >= fadeFrames) &&
+        return state == RecordState::Active && enabled && fadedIn >= static_cast<double>(fadeFrames) &&
                (mode != RecordMode::FixedSpan || framesDone + frames <= onceSpanFrames);
     }
     void countSteadyFrame() { ++now; }
-    /// Ends the fade-in: once the loop has wrapped, the pass overlaps its own start.
-    void notifyLoopWrappedWhileRecording() { fadeInComplete = true; }
+    /// For a pass whose fixed span has just ended and that meets its own start: it fades out over that at once, in one
+    /// crossfade with its fade in, and has no post-roll laid over it.
+    void skipPostRollOfSpan() {
+        if (state == RecordState::Stopping && stoppedBySpan)
+            postRollFrames = 1;
+    }
 
     /// Returns to `Idle` with no post-roll and no fade.
     void abandonPass() { state = RecordState::Idle; }
@@ -78,12 +99,12 @@ private:
     static constexpr Gains kNotRecording{.keep = 1.0, .write = 0.0};
 
     void enterActiveState();
-    void beginStopping(double frameRate);
+    void beginStopping(double frameRate, bool spanIsOver);
     Gains computeActiveGains() const;
     Gains computeStoppingGains() const;
-    Gains crossfade(Gains from, Gains to, std::uint64_t framesDone) const;
+    Gains crossfade(Gains from, Gains to, double framesDone) const;
     static Gains crossfadeAt(Gains from, Gains to, double progress);
-    double fadeProgress(std::uint64_t framesDone) const;
+    double fadeProgress(double framesDone) const;
 
     double rate = kFallbackSampleRate;
     std::uint64_t fadeFrames = 1;
@@ -97,11 +118,14 @@ private:
     std::uint64_t now = 0;
     Gains captured = target; ///< The targets as they were when the pass began, and then when it began to stop.
     std::uint64_t passStart = 0;
-    bool fadeInComplete = true;
+    double fadedIn = 0.0; ///< How far the fade in has gone, in frames at normal speed.
     std::uint64_t stopStart = 0;
     std::uint64_t postRollFrames = 0;
     bool stoppedInReverse = false;
-    std::uint64_t fadedInFramesAtStop = 0; ///< Below `fadeFrames` when the pass stopped before it had faded in.
+    bool stoppedBySpan = false;
+    double stopFadeStep = 1.0;  ///< `recordFadeStep` at the rate at which the stop began.
+    double fadedInAtStop = 0.0; ///< Below `fadeFrames` when the pass stopped before it had faded in.
+    double fadedOut = 0.0;      ///< How far the fade out has gone.
 };
 
 inline RecordingFrameDecision RecordingStateMachine::processFrame(double frameRate) {
@@ -110,10 +134,11 @@ inline RecordingFrameDecision RecordingStateMachine::processFrame(double frameRa
         enterActiveState();
 
     if (state == RecordState::Active) {
-        if (mode == RecordMode::FixedSpan && now - passStart >= onceSpanFrames)
+        const bool spanIsOver = mode == RecordMode::FixedSpan && now - passStart >= onceSpanFrames;
+        if (spanIsOver)
             enabled = false;
         if (!enabled) {
-            beginStopping(frameRate);
+            beginStopping(frameRate, spanIsOver);
             decision = {.boundary = true, .anchorIsPreRoll = stoppedInReverse, .anchorSampleIndex = stopStart};
         }
     }
@@ -126,16 +151,20 @@ inline RecordingFrameDecision RecordingStateMachine::processFrame(double frameRa
     }
 
     ++now;
-    if (state == RecordState::Stopping && now - stopStart >= postRollFrames + fadeFrames)
-        state = RecordState::Idle;
+    if (state == RecordState::Active) {
+        fadedIn += recordFadeStep(std::abs(frameRate));
+    } else if (state == RecordState::Stopping && now - stopStart > postRollFrames) {
+        fadedOut += stopFadeStep;
+        if (fadedOut >= static_cast<double>(fadeFrames))
+            state = RecordState::Idle;
+    }
     return decision;
 }
 
 inline RecordingStateMachine::Gains RecordingStateMachine::computeActiveGains() const {
-    const std::uint64_t framesDone = now - passStart;
-    if (fadeInComplete || framesDone >= fadeFrames)
+    if (fadedIn >= static_cast<double>(fadeFrames))
         return target;
-    return crossfade(kNotRecording, captured, framesDone);
+    return crossfade(kNotRecording, captured, fadedIn);
 }
 
 } // namespace vorn

@@ -13,21 +13,30 @@ inline constexpr int kWriteLagFrames = 8;
 /// pass leaves no gap and no overlap.
 class WriteCursor {
 public:
-    /// Jumps to its place behind the head after a cut or a turn, and otherwise stays where the last write left it.
-    void follow(double readPhase, double headRate, FrameSpan newRegion) {
-        if (newRegion != region) {
-            region = newRegion;
-            lapFrames = 0.0;
-        }
+    /// Where a write was going, and which way.
+    struct Place {
+        double position = 0.0;
+        double direction = 1.0;
+        FrameSpan region;
+    };
+
+    /// Jumps to its place behind the head after a cut or a turn, and otherwise stays where the last write left it. True
+    /// when it has jumped, but not when it takes its place for the first time: `departure` then says where it was.
+    bool follow(double readPhase, double headRate, FrameSpan newRegion) {
+        if (newRegion != region) [[unlikely]]
+            return followIntoRegion(readPhase, headRate, newRegion);
         const double headDirection = headRate >= 0.0 ? 1.0 : -1.0;
-        const double target = wrapIntoSpan(readPhase - kWriteLagFrames * headDirection, region);
-        const double apart = std::abs(target - wrappedPosition());
-        if (headDirection != direction || std::min(apart, region.length() - apart) > kMostDriftFrames) {
-            position = target;
-            lapFrames = 0.0;
-            direction = headDirection;
-        }
+        const double target = placeBehind(readPhase, headDirection);
+        const double current = wrappedPosition();
+        const double apart = std::abs(target - current);
+        if (headDirection == direction && std::min(apart, region.length() - apart) <= kMostDriftFrames) [[likely]]
+            return false;
+        return jumpTo(target, headDirection, {current, direction, region});
     }
+
+    /// Where the write would go on from here. Valid once it has taken its place.
+    Place place() { return {wrappedPosition(), direction, region}; }
+    const Place& lastDeparture() const { return departure; }
 
     /// The frame to write now.
     std::uint32_t next() {
@@ -38,6 +47,33 @@ public:
 
 private:
     static constexpr double kMostDriftFrames = 2.0;
+
+    /// A head that the window left behind has jumped, even where the new window would wrap its old place to the new.
+    bool followIntoRegion(double readPhase, double headRate, FrameSpan newRegion) {
+        const Place before{direction != 0.0 ? wrappedPosition() : 0.0, direction, region};
+        region = newRegion;
+        lapFrames = 0.0;
+        const double headDirection = headRate >= 0.0 ? 1.0 : -1.0;
+        const double target = placeBehind(readPhase, headDirection);
+        const double apart = std::abs(target - before.position);
+        const double aroundApart = apart < region.length() ? std::min(apart, region.length() - apart) : apart;
+        if (headDirection == direction && aroundApart <= kMostDriftFrames)
+            return false;
+        return jumpTo(target, headDirection, before);
+    }
+
+    double placeBehind(double readPhase, double headDirection) const {
+        return wrapIntoSpan(readPhase - kWriteLagFrames * headDirection, region);
+    }
+
+    bool jumpTo(double target, double headDirection, const Place& before) {
+        const bool jumped = direction != 0.0;
+        departure = before;
+        position = target;
+        lapFrames = 0.0;
+        direction = headDirection;
+        return jumped;
+    }
 
     double wrappedPosition() {
         const double guess = position - lapFrames;
@@ -51,6 +87,7 @@ private:
     double position = 0.0;
     double lapFrames = 0.0; ///< The whole laps of the region in `position`, which spare a division in every frame.
     double direction = 0.0; ///< 1 or -1, and 0 before the first write.
+    Place departure;
 };
 
 } // namespace vorn

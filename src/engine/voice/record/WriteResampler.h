@@ -40,6 +40,9 @@ public:
         return std::span(outputs).first(count);
     }
 
+    /// Whether the next call, at this step, gives at least one buffer frame.
+    bool isFrameDue(double step) const { return step > kStandingStep && step + fraction >= 1.0; }
+
     /// Where the last call's output `k` lies between the input before and that call's input, from 0 to 1.
     double positionOf(std::size_t k) const { return std::min(1.0, firstPosition + static_cast<double>(k) * spacing); }
 

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "engine/ParameterRanges.h"
+#include "engine/voice/LoopBuffer.h"
+#include "engine/voice/record/BufferKeepFilter.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace vorn {
+
+/// How new input is combined with what the buffer holds.
+struct WriteMix {
+    double bufferKeepGain = 1.0;
+    double inputWriteGain = 0.0;
+    double bufferKeepFilterCutoffHz = 0.0; ///< 0 bypasses the filter.
+
+    bool operator==(const WriteMix&) const = default;
+
+    /// Part way through an equal-power fade from writing nothing and keeping everything, at `progress` from 0 to 1.
+    WriteMix fadedIn(double progress) const {
+        const double angle = progress * std::numbers::pi / 2.0;
+        const double weightNew = std::sin(angle);
+        return {bufferKeepGain * weightNew + std::cos(angle), inputWriteGain * weightNew, bufferKeepFilterCutoffHz};
+    }
+};
+
+/// Mixes input into one frame of the buffer, through the filter on what one stretch of writing keeps.
+inline void mixIntoBuffer(LoopBuffer& buffer, BufferKeepFilter& keepFilter, std::uint32_t index, StereoFrame input,
+                          const WriteMix& mix) {
+    // Half-way through a record fade the keep gain is the sum of a sine and a cosine, which exceeds 1.
+    const double keepGain = clampGainControl(mix.bufferKeepGain);
+    StereoFrame mixed = mix.inputWriteGain * input;
+    if (keepGain > 0.0)
+        mixed += keepGain * keepFilter.processSample(buffer.at(index), mix.bufferKeepFilterCutoffHz);
+    buffer.write(index, mixed);
+}
+
+} // namespace vorn
