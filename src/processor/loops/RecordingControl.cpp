@@ -104,31 +104,32 @@ void RecordingControl::triggerPendingRecordStarts() {
 std::uint32_t RecordingControl::framesBeforeChainHandOver(std::uint32_t limit) {
     if (!recordChainCurrentLoop)
         return limit;
-    std::uint32_t frames = limit;
     if (!isChainTakeOver) {
-        // Two frames at least, to tell the wrap of a head that leaves the edge it stands on from the next.
-        const Result<std::uint32_t> wrap =
-            engine.getFramesUntilLoopWraps(*recordChainCurrentLoop, std::max(limit, std::uint32_t{2}));
-        if (wrap.ok())
-            frames = std::min(limit, wrap.value);
-        const bool isLeavingEdge = isChainTakeUnrendered && wrap.ok() && wrap.value == 1;
-        if (!nextChainLoop && !isLeavingEdge)
-            planNextChainTake(limit);
+        const LoopSlot* next = nextChainLoop ? nullptr : nextChainSlot();
+        const double nextLatency = next ? engine.getLoopWriteLatency(next->handle).value : 0.0;
+        // A next take that lags further behind its head begins before the current loop wraps, by as much. Two frames
+        // at least tell the wrap of a head that leaves the edge that it stands on from the next.
+        double lookAhead = 0.0;
+        if (next) {
+            const double latency = engine.getLoopWriteLatency(*recordChainCurrentLoop).value;
+            lookAhead = std::ceil(std::max(0.0, nextLatency - latency)) + 1.0;
+        }
+        const auto horizon = static_cast<std::uint32_t>(
+            std::min<double>(std::max(limit, std::uint32_t{2}) + lookAhead, kLongestChainLookAheadFrames));
+        const Result<std::uint32_t> wrap = engine.getFramesUntilLoopWraps(*recordChainCurrentLoop, horizon);
+        if (!wrap.ok())
+            return limit;
+        const bool isLeavingEdge = isChainTakeUnrendered && wrap.value == 1;
+        if (next && !isLeavingEdge)
+            planNextChainTake(wrap.value, nextLatency);
+        limit = std::min(limit, wrap.value);
     }
-    return framesBeforeNextChainTake ? std::min(frames, *framesBeforeNextChainTake) : frames;
+    return framesBeforeNextChainTake ? std::min(limit, *framesBeforeNextChainTake) : limit;
 }
 
-void RecordingControl::planNextChainTake(std::uint32_t limit) {
+void RecordingControl::planNextChainTake(std::uint32_t wrapFrames, double nextLatency) {
     framesBeforeNextChainTake.reset();
-    const LoopSlot* next = nextChainSlot();
-    if (!next)
-        return;
-    const double nextLatency = engine.getLoopWriteLatency(next->handle).value;
-    const double latency = engine.getLoopWriteLatency(*recordChainCurrentLoop).value;
-    // A next take that lags further behind its head begins before the current loop wraps, by as much.
-    const double lookAhead = std::ceil(std::max(0.0, nextLatency - latency)) + 1.0;
-    const auto frames = static_cast<std::uint32_t>(std::min<double>(limit + lookAhead, kLongestChainLookAheadFrames));
-    const Result<std::optional<double>> edge = engine.getFramesUntilLoopWriteWraps(*recordChainCurrentLoop, frames);
+    const Result<std::optional<double>> edge = engine.getFramesUntilLoopWriteWraps(*recordChainCurrentLoop, wrapFrames);
     if (!edge.ok() || !edge.value)
         return;
     const double begin = std::round(*edge.value - nextLatency);

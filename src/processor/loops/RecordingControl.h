@@ -51,7 +51,9 @@ private:
     };
     ChainEvents drainEvents(bool takeBeganThisStretch);
     const LoopSlot* nextChainSlot() const;
-    void planNextChainTake(std::uint32_t limit);
+    /// When the next take, whose write lags its head by `nextLatency`, begins, if the current loop wraps within
+    /// `wrapFrames`.
+    void planNextChainTake(std::uint32_t wrapFrames, double nextLatency);
     void endChainTake();
     void beginNextChainTake();
     void endChain();
