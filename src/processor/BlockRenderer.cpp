@@ -32,15 +32,17 @@ void BlockRenderer::render(juce::AudioBuffer<float>& buffer, const juce::MidiBuf
 
 void BlockRenderer::renderSlice(const Slice& slice) {
     int position = 0;
-    // A chain's take ends on the frame in which its loop wraps, and the next loop records from the frame after.
+    // A chain's take ends on the frame in which its loop wraps, and the next loop records from the frame that it
+    // asks for, which may come first.
     const auto renderUpTo = [&](int frame) {
         while (position < frame) {
             const auto frames =
                 static_cast<int>(recording.framesBeforeChainHandOver(static_cast<std::uint32_t>(frame - position)));
-            engine.processBlock({slice.input[0] + position, slice.input[1] + position, slice.output[0] + position,
-                                 slice.output[1] + position, static_cast<std::uint32_t>(frames)});
+            if (frames > 0)
+                engine.processBlock({slice.input[0] + position, slice.input[1] + position, slice.output[0] + position,
+                                     slice.output[1] + position, static_cast<std::uint32_t>(frames)});
             position += frames;
-            recording.handOverChainIfWrapped();
+            recording.handOverChainAfter(static_cast<std::uint32_t>(frames));
         }
     };
     std::optional<int> thresholdFrame = findThresholdFrame(slice);

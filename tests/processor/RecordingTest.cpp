@@ -1,5 +1,7 @@
 #include "processor/ProcessorTestSupport.h"
 
+#include <array>
+
 namespace vorn::test {
 namespace {
 
@@ -49,11 +51,6 @@ TonePoint tonePointAt(SignalView signal, std::size_t frame, double step) {
     return {std::sqrt(std::max(0.0, now * now - before * after)) / std::abs(std::sin(step)), phase / step};
 }
 
-/// The distance between two frames of a tone of that period, the nearest way round.
-double framesApart(double a, double b, double period) {
-    return std::abs(std::remainder(a - b, period));
-}
-
 TEST(RecordChain, HandsOverAtTheWrapSoThatTwoTakesHoldTheInputOnceAndInOrder) {
     constexpr double kHz = 441.7, kAmplitude = 0.25;
     constexpr std::size_t kFirstFrames = 12345, kSecondFrames = 7001, kStartFrame = 4800;
@@ -64,30 +61,38 @@ TEST(RecordChain, HandsOverAtTheWrapSoThatTwoTakesHoldTheInputOnceAndInOrder) {
     constexpr double kFadeInFrames = 480.0;
     constexpr std::size_t kWriteLagFrames = 8, kNeighbour = 1;
     const double inputStep = 2.0 * std::numbers::pi * kHz / kEngineSampleRate;
-    for (const double rate : {1.0, -1.0, 0.73, -1.6, 2.5, -3.3, 4.0}) {
-        for (const int blockFrames : {64, 128, 1024}) {
-            SCOPED_TRACE(testing::Message() << "rate " << rate << ", blocks of " << blockFrames);
+    const double period = kEngineSampleRate / kHz;
+    // One rate throughout, and a change of speed, of direction or of both at the hand-over.
+    const std::pair<double, double> rates[] = {
+        {1.0, 1.0},  {-1.0, -1.0}, {0.73, 0.73}, {-1.6, -1.6}, {2.5, 2.5},   {-3.3, -3.3},  {4.0, 4.0},
+        {1.0, -1.0}, {3.3, -1.0},  {-1.0, 0.5},  {-0.73, 2.5}, {1.0, 0.73},  {-0.73, 1.0},  {1.0, 2.5},
+        {1.0, 3.3},  {4.0, 0.25},  {0.5, -4.0},  {-2.5, 0.1},  {0.1, -0.73}, {-1.6, -0.73},
+    };
+    for (const auto& [firstRate, secondRate] : rates) {
+        for (const int blockFrames : {1, 64, 1000}) {
+            SCOPED_TRACE(testing::Message()
+                         << "rates " << firstRate << " then " << secondRate << ", blocks of " << blockFrames);
             ProcessorRig rig(kEngineSampleRate, blockFrames);
             rig.hearOnlyLoops();
             std::vector<VoiceHandle> loops;
-            for (const std::size_t frames : {kFirstFrames, kSecondFrames}) {
+            double seconds = 0.1;
+            for (const auto& [frames, rate] : {std::pair{kFirstFrames, firstRate}, {kSecondFrames, secondRate}}) {
                 loops.push_back(*rig->loops().createLoopWithBufferFrames(
                     static_cast<std::uint32_t>(frames + 2 * kStartFrame), nullptr, frames / kEngineSampleRate,
                     kStartFrame / kEngineSampleRate));
                 rig.set(loops.back(), Id::Rate, rate);
+                seconds += static_cast<double>(frames) / std::abs(rate) / kEngineSampleRate;
             }
             rig.setGlobal(Id::RecordChain, 1.0);
             rig->gate().hold().recording().toggleRecordingFromKeyboard(loops[0]);
-            const double speed = std::abs(rate);
-            rig.render((kFirstFrames + kSecondFrames) / speed / kEngineSampleRate + 0.1, sineSource(kHz, kAmplitude));
+            rig.render(seconds, sineSource(kHz, kAmplitude));
 
-            // Outside that fade, every frame of both windows holds the tone at the input frame that the head met
-            // there, the second take going on from the input frame after the first's last.
-            const double bufferStep = inputStep / rate;
-            std::optional<double> firstOffset;
-            double takeStartFrame = 0.0;
+            // Outside that fade, every frame of a window holds the tone at the input frame in which the head entered
+            // it, give or take a lag of the take's own. Each take's pass is timed from where its head began.
+            std::array<double, 2> leads{};
             for (std::size_t take = 0; take < loops.size(); ++take) {
                 EXPECT_FALSE(rig.view(loops[take]).snapshot.isRecording) << take;
+                const double rate = take ? secondRate : firstRate, speed = std::abs(rate);
                 const std::size_t frames = take ? kSecondFrames : kFirstFrames;
                 const auto audio = rig.audio(loops[take]);
                 const SignalView window = slice(audio->left(), kStartFrame, kStartFrame + frames);
@@ -95,24 +100,27 @@ TEST(RecordChain, HandsOverAtTheWrapSoThatTwoTakesHoldTheInputOnceAndInOrder) {
                                            kWriteLagFrames + kNeighbour;
                 const std::size_t behind = kWriteLagFrames + kNeighbour;
                 const std::size_t first = rate > 0 ? fadeIn : behind, last = frames - (rate > 0 ? behind : fadeIn);
-                double worstLevel = 0.0, worstPhase = 0.0;
+                std::optional<double> firstLead;
+                double worstLevel = 0.0, worstPhase = 0.0, sum = 0.0;
                 for (std::size_t frame = first; frame < last; ++frame) {
-                    const double pass = static_cast<double>(rate > 0 ? frame : frames - frame);
-                    const double inputFrame = takeStartFrame + pass / speed;
-                    const TonePoint point = tonePointAt(window, frame, bufferStep);
-                    const double offset = point.phaseFrames / rate - inputFrame;
-                    if (!firstOffset)
-                        firstOffset = offset;
+                    const double pass = static_cast<double>(rate > 0 ? frame : frames - 1 - frame);
+                    const TonePoint point = tonePointAt(window, frame, inputStep / rate);
+                    const double lead = point.phaseFrames / rate - pass / speed;
+                    if (!firstLead)
+                        firstLead = lead;
+                    const double apart = std::remainder(lead - *firstLead, period);
+                    sum += apart;
                     worstLevel = std::max(worstLevel, std::abs(point.amplitude / kAmplitude - 1.0));
-                    worstPhase = std::max(worstPhase, framesApart(offset, *firstOffset, kEngineSampleRate / kHz));
+                    worstPhase = std::max(worstPhase, std::abs(apart));
                 }
                 EXPECT_LT(worstLevel, 0.02) << take;
                 EXPECT_LT(worstPhase, 0.25) << take;
-                // The take ends on the frame whose step crosses the far edge. A reverse head starts on the window's
-                // first frame, which its pass comes back to at the end.
-                const double lap = static_cast<double>(frames) / speed;
-                takeStartFrame += rate > 0 ? std::ceil(lap) : std::floor(lap) + 1.0;
+                leads[take] = *firstLead + sum / static_cast<double>(last - first);
             }
+            // The second take's pass begins with the input that came as the first's pass ended, give or take the
+            // half of an input frame that it begins on.
+            const double firstPassFrames = static_cast<double>(kFirstFrames) / std::abs(firstRate);
+            EXPECT_LE(std::abs(std::remainder(leads[1] - leads[0] - firstPassFrames, period)), 0.55);
         }
     }
 }

@@ -47,6 +47,32 @@ StereoFrame CoreTransport::overdubFrame(LoopBuffer& buffer, StereoFrame input, c
     return output;
 }
 
+double CoreTransport::writeLatency(const LoopBuffer& buffer) const {
+    // Slower than this, a write is as good as at rest.
+    constexpr int kLongestWaitFrames = 1 << 16;
+    SubHead head = readHeads.activeHead();
+    const double rate = head.playbackRate;
+    const double speed = std::abs(rate);
+    const FrameSpan window = buffer.window();
+    // As the write does, wait for the frame in which a buffer frame falls due, while the head moves on.
+    WriteResampler waiting = resampler;
+    for (int waited = 0; !waiting.isFrameDue(speed); ++waited) {
+        if (waited == kLongestWaitFrames)
+            return 0.0;
+        waiting.processFrame(StereoFrame{}, speed);
+        const double phaseBefore = head.phase;
+        if (head.advanceAndWrap(window, true))
+            head.phase = wrapTarget(head.phase, phaseBefore, rate, window);
+    }
+    const FrameSpan region = readHeads.isLoopEnabled() ? window : buffer.whole();
+    WriteCursor cursor = writeCursor;
+    cursor.follow(head.phase, rate, region);
+    // The head enters a frame at its near edge in the direction of travel.
+    const double entry = cursor.next() + (rate < 0.0 ? 1.0 : 0.0);
+    const double ahead = std::remainder(entry - head.phase, static_cast<double>(region.length()));
+    return -waiting.lagOfNextFrame(speed) - antiAliasFilter.delayAt(speed) - ahead / rate;
+}
+
 void CoreTransport::breakOff(const WriteCursor::Place& from, const LoopBuffer& buffer) {
     DepartingWrite* slot = &departing[0];
     for (DepartingWrite& stretch : departing)

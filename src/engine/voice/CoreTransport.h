@@ -68,6 +68,10 @@ public:
         return readHeads.activeHead().isSounding() ? readHeads.activeHead().playbackRate : 0.0;
     }
 
+    /// How many input frames after the head enters a buffer frame comes the input that the write lays there, while the
+    /// rate holds: for the stretch being written, or else for one that would begin in the next frame. 0 at rest.
+    double writeLatency(const LoopBuffer& buffer) const;
+
     /// The frames that the last `overdubFrame` wrote, in order.
     std::span<const std::uint32_t> lastWriteActivitySnapshot() const { return {writeIndices.data(), writeCount}; }
 

@@ -170,25 +170,41 @@ void Voice::reportStatusIfDue() {
 }
 
 std::uint32_t Voice::framesUntilWrap(std::uint32_t limit) const {
+    const std::optional<WrapAhead> wrap = lookForWrap(limit);
+    return wrap ? wrap->frames : limit;
+}
+
+std::optional<double> Voice::framesUntilWriteWraps(std::uint32_t limit) const {
+    const std::optional<WrapAhead> wrap = lookForWrap(limit);
+    if (!wrap)
+        return std::nullopt;
+    return wrap->moment + writeLatency();
+}
+
+std::optional<Voice::WrapAhead> Voice::lookForWrap(std::uint32_t limit) const {
     // A loop that does not play counts no wrap.
     if (!initialized || isAtRest() || !isPlaybackEnabled())
-        return limit;
+        return std::nullopt;
     LinearSmoother rates = rateSmoother;
     TapeStopRamp tapeRamp = tapeStop;
     PeriodicReset resets = periodicReset;
     ReadWriteHead heads = transport.heads();
     heads.keepDiagnosticsQuiet();
+    const FrameSpan window = buffer.window();
     for (std::uint32_t frame = 1; frame <= limit; ++frame) {
         const double phaseBefore = heads.activeHead().phase;
         const double rate = nextFrameRate(tapeRamp, rates);
         heads.setPlaybackRate(rate);
+        const auto frameStart = static_cast<double>(frame - 1);
         if (resets.advance())
-            return frame;
+            return WrapAhead{frame, frameStart};
         heads.processFrame(buffer);
-        if (detectWrap(phaseBefore, heads.activeHead().phase, rate))
-            return frame;
+        if (detectWrap(phaseBefore, heads.activeHead().phase, rate)) {
+            const double edge = rate > 0.0 ? window.end : window.start;
+            return WrapAhead{frame, frameStart + std::clamp((edge - phaseBefore) / rate, 0.0, 1.0)};
+        }
     }
-    return limit;
+    return std::nullopt;
 }
 
 } // namespace vorn

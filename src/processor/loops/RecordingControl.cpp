@@ -11,6 +11,9 @@ namespace vorn {
 namespace {
 
 constexpr double kSlowestMovingRate = 1e-6;
+/// How far ahead of the current loop's wrap the next take may begin: one that lags its head further, below 1/8192 of
+/// normal speed, begins late by the rest.
+constexpr double kLongestChainLookAheadFrames = 65536.0;
 
 std::uint64_t framesOfOnePass(const LoopLayout& layout, double headRate) {
     const double speed = std::abs(headRate) > kSlowestMovingRate ? std::abs(headRate) : 1.0;
@@ -62,7 +65,7 @@ bool RecordingControl::stopRecordingForLoopFromUser(VoiceHandle loop) {
     const LoopSnapshot atStop = engine.getLoopSnapshot(loop).value;
     if (!slot || !engine.commandLoop(loop, Engine::LoopCommand::RecordOff).ok())
         return false;
-    if (recordChainCurrentLoop == loop)
+    if (recordChainCurrentLoop == loop || nextChainLoop == loop)
         endChain();
     if (autoTruncationEnabled && atStop.isRecording)
         truncateToTake(*slot, atStop);
@@ -96,23 +99,72 @@ void RecordingControl::triggerPendingRecordStarts() {
     }
 }
 
-std::uint32_t RecordingControl::framesBeforeChainHandOver(std::uint32_t limit) const {
+std::uint32_t RecordingControl::framesBeforeChainHandOver(std::uint32_t limit) {
     if (!recordChainCurrentLoop)
         return limit;
-    const Result<std::uint32_t> frames = engine.getFramesUntilLoopWraps(*recordChainCurrentLoop, limit);
-    return frames.ok() ? frames.value : limit;
+    if (!isChainTakeOver) {
+        const LoopSlot* next = nextChainLoop ? nullptr : nextChainSlot();
+        const double nextLatency = next ? engine.getLoopWriteLatency(next->handle).value : 0.0;
+        // A next take that lags further behind its head begins before the current loop wraps, by as much. Two frames
+        // at least tell the wrap of a head that leaves the edge that it stands on from the next.
+        double lookAhead = 0.0;
+        if (next) {
+            const double latency = engine.getLoopWriteLatency(*recordChainCurrentLoop).value;
+            lookAhead = std::ceil(std::max(0.0, nextLatency - latency)) + 1.0;
+        }
+        const auto horizon = static_cast<std::uint32_t>(
+            std::min<double>(std::max(limit, std::uint32_t{2}) + lookAhead, kLongestChainLookAheadFrames));
+        const Result<std::uint32_t> wrap = engine.getFramesUntilLoopWraps(*recordChainCurrentLoop, horizon);
+        if (!wrap.ok())
+            return limit;
+        const bool isLeavingEdge = isChainTakeUnrendered && wrap.value == 1;
+        if (next && !isLeavingEdge)
+            planNextChainTake(wrap.value, nextLatency);
+        limit = std::min(limit, wrap.value);
+    }
+    return framesBeforeNextChainTake ? std::min(limit, *framesBeforeNextChainTake) : limit;
 }
 
-void RecordingControl::handOverChainIfWrapped() {
-    if (recordChainCurrentLoop)
-        drainEvents(std::exchange(isChainTakeUnrendered, false));
+void RecordingControl::planNextChainTake(std::uint32_t wrapFrames, double nextLatency) {
+    framesBeforeNextChainTake.reset();
+    const Result<std::optional<double>> edge = engine.getFramesUntilLoopWriteWraps(*recordChainCurrentLoop, wrapFrames);
+    if (!edge.ok() || !edge.value)
+        return;
+    const double begin = std::round(*edge.value - nextLatency);
+    framesBeforeNextChainTake = begin > 0.0 ? static_cast<std::uint32_t>(begin) : 0;
+}
+
+void RecordingControl::handOverChainAfter(std::uint32_t renderedFrames) {
+    if (!recordChainCurrentLoop)
+        return;
+    const ChainEvents events = drainEvents(isChainTakeUnrendered);
+    isChainTakeUnrendered &= renderedFrames == 0;
+    if (framesBeforeNextChainTake)
+        *framesBeforeNextChainTake -= std::min(renderedFrames, *framesBeforeNextChainTake);
+    if (events.wrapped && !isChainTakeOver) {
+        endChainTake();
+    } else if (events.stopped && !isChainTakeOver && !engine.getPlaybackEnabled(*recordChainCurrentLoop).value) {
+        // A loop that stops playing ends its pass as the record key would, and so the chain.
+        endChain();
+        return;
+    }
+    if (!nextChainLoop && (framesBeforeNextChainTake == 0 || (isChainTakeOver && !framesBeforeNextChainTake)))
+        beginNextChainTake();
+    if (isChainTakeOver && nextChainLoop) {
+        recordChainCurrentLoop = std::exchange(nextChainLoop, std::nullopt);
+        isChainTakeOver = false;
+        framesBeforeNextChainTake.reset();
+    }
 }
 
 void RecordingControl::drainEngineEventsForRecordChain() {
-    drainEvents(false);
+    if (recordChainCurrentLoop)
+        handOverChainAfter(0);
+    else
+        drainEvents(false);
 }
 
-void RecordingControl::drainEvents(bool takeBeganThisStretch) {
+RecordingControl::ChainEvents RecordingControl::drainEvents(bool takeBeganThisStretch) {
     const auto isOfCurrentLoop = [this](const EventRecord& event, EventType type) {
         return event.type == type && recordChainCurrentLoop && event.voiceId == recordChainCurrentLoop->voiceId;
     };
@@ -122,24 +174,46 @@ void RecordingControl::drainEvents(bool takeBeganThisStretch) {
         return isOfCurrentLoop(event, EventType::LoopWrapped) && !(takeBeganThisStretch && event.frameOffset == 0);
     };
     std::array<EventRecord, 64> events;
-    bool takeEnded = false;
-    bool takeStopped = false;
+    ChainEvents seen;
     for (std::size_t count = events.size(); count == events.size();) {
         count = engine.popEvents(events.data(), events.size()).value;
         for (const EventRecord& event : std::span(events).first(count)) {
-            takeEnded |= endsTake(event);
-            takeStopped |= isOfCurrentLoop(event, EventType::RecordStopping);
+            seen.wrapped |= endsTake(event);
+            seen.stopped |= isOfCurrentLoop(event, EventType::RecordStopping);
         }
     }
-    if (takeEnded)
-        advanceChain();
-    // A loop that stops playing ends its pass as the record key would, and so the chain.
-    else if (takeStopped && !engine.getPlaybackEnabled(*recordChainCurrentLoop).value)
+    return seen;
+}
+
+const LoopSlot* RecordingControl::nextChainSlot() const {
+    const LoopSlot* current = slots.find(*recordChainCurrentLoop);
+    const LoopSlot* next = current ? current + 1 : slots.end();
+    return next == slots.end() ? nullptr : next;
+}
+
+void RecordingControl::endChainTake() {
+    LoopSlot* current = slots.find(*recordChainCurrentLoop);
+    engine.commandLoop(current->handle, Engine::LoopCommand::RecordOff);
+    current->recordingStart.reset();
+    isChainTakeOver = true;
+}
+
+void RecordingControl::beginNextChainTake() {
+    const LoopSlot* next = nextChainSlot();
+    framesBeforeNextChainTake.reset();
+    if (next && startRecordingForLoop(next->handle)) {
+        nextChainLoop = next->handle;
+        isChainTakeUnrendered = isChainTakeOver;
+        return;
+    }
+    // The current take, if it still runs, is the chain's last.
+    if (isChainTakeOver)
         endChain();
 }
 
 void RecordingControl::refreshRecordChainLoopOrder() {
-    if (recordChainCurrentLoop && !slots.find(*recordChainCurrentLoop))
+    if ((recordChainCurrentLoop && !slots.find(*recordChainCurrentLoop)) ||
+        (nextChainLoop && !slots.find(*nextChainLoop)))
         endChain();
 }
 
@@ -159,23 +233,21 @@ bool RecordingControl::startRecordChain(LoopSlot& slot) {
 }
 
 bool RecordingControl::runChainOn(const LoopSlot& slot) {
+    nextChainLoop.reset();
+    framesBeforeNextChainTake.reset();
+    isChainTakeOver = false;
     const bool started = startRecordingForLoop(slot.handle);
     recordChainCurrentLoop = started ? std::optional(slot.handle) : std::nullopt;
     isChainTakeUnrendered = started;
     return started;
 }
 
-void RecordingControl::advanceChain() {
-    LoopSlot* current = slots.find(*recordChainCurrentLoop);
-    engine.commandLoop(current->handle, Engine::LoopCommand::RecordOff);
-    current->recordingStart.reset();
-    const LoopSlot* next = current + 1;
-    if (next == slots.end() || !runChainOn(*next))
-        endChain();
-}
-
 void RecordingControl::endChain() {
     recordChainCurrentLoop.reset();
+    nextChainLoop.reset();
+    framesBeforeNextChainTake.reset();
+    isChainTakeOver = false;
+    isChainTakeUnrendered = false;
     for (LoopSlot& slot : slots)
         if (slot.pendingRecordStart == PendingRecordStartKind::RecordChain)
             slot.pendingRecordStart.reset();

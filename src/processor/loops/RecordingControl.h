@@ -29,10 +29,11 @@ public:
     std::optional<double> awaitedInputLevel() const;
     void triggerPendingRecordStarts();
 
-    /// How many of the next frames can be rendered before the chain's loop may wrap, at most `limit`. Rendered in
-    /// stretches of this length, each followed by `handOverChainIfWrapped`, the chain hands over at the wrap frame.
-    std::uint32_t framesBeforeChainHandOver(std::uint32_t limit) const;
-    void handOverChainIfWrapped();
+    /// How many of the next frames can be rendered before the chain must act, at most `limit`. Rendered in stretches of
+    /// this length, each followed by `handOverChainAfter`, a chained take ends in the frame in which its loop wraps,
+    /// and the next begins in the input frame that lets it follow on.
+    std::uint32_t framesBeforeChainHandOver(std::uint32_t limit);
+    void handOverChainAfter(std::uint32_t renderedFrames);
 
     /// After rendering: hands the chain on when its loop has wrapped.
     void drainEngineEventsForRecordChain();
@@ -44,8 +45,17 @@ private:
     bool armOrStartManualRecording(LoopSlot& slot);
     bool startRecordChain(LoopSlot& slot);
     bool runChainOn(const LoopSlot& slot);
-    void drainEvents(bool takeBeganThisStretch);
-    void advanceChain();
+    struct ChainEvents {
+        bool wrapped = false;
+        bool stopped = false;
+    };
+    ChainEvents drainEvents(bool takeBeganThisStretch);
+    const LoopSlot* nextChainSlot() const;
+    /// When the next take, whose write lags its head by `nextLatency`, begins, if the current loop wraps within
+    /// `wrapFrames`.
+    void planNextChainTake(std::uint32_t wrapFrames, double nextLatency);
+    void endChainTake();
+    void beginNextChainTake();
     void endChain();
     void truncateToTake(const LoopSlot& slot, const LoopSnapshot& atStop);
 
@@ -54,9 +64,18 @@ private:
     bool recordChainEnabled = false;
     bool autoTruncationEnabled = false;
     double recordThresholdDb = kRecordThresholdOffDb;
+    /// The take that the chain records ends in the frame in which its loop wraps. The next loop's take begins so that
+    /// its write lays, where its head begins, the input that follows what the current take lays at its window's edge:
+    /// before that wrap, when the next write lags further behind its head, or after it.
     std::optional<VoiceHandle> recordChainCurrentLoop;
     /// The chain's take has begun, and no frame of it has been rendered yet.
     bool isChainTakeUnrendered = false;
+    /// The current loop has wrapped, and the next take has yet to begin.
+    bool isChainTakeOver = false;
+    /// The next take, once it has begun while the current one runs on.
+    std::optional<VoiceHandle> nextChainLoop;
+    /// Once the current take's end is in sight: how many frames before the next begins.
+    std::optional<std::uint32_t> framesBeforeNextChainTake;
 };
 
 } // namespace vorn

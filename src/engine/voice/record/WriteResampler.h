@@ -31,8 +31,7 @@ public:
 
         // Interpolating delays the input by a frame. At any step but 1 the neighbours of a frame that needs none are
         // delayed, so it has to be delayed with them.
-        const bool isAligned = step == 1.0 && (t <= kAlignedWithin || t >= 1.0 - kAlignedWithin);
-        if (isAligned || historyCount < history.size())
+        if (isAligned(step, t) || historyCount < history.size())
             return repeat(input, count);
 
         for (int i = 0; i < count; ++i, t += inverseStep)
@@ -43,12 +42,23 @@ public:
     /// Whether the next call, at this step, gives at least one buffer frame.
     bool isFrameDue(double step) const { return step > kStandingStep && step + fraction >= 1.0; }
 
+    /// How many input frames the first buffer frame that the next call gives at this step lags behind that call's
+    /// input: interpolated, it lies between the two inputs before.
+    double lagOfNextFrame(double step) const {
+        const double t = (1.0 - fraction) / step;
+        return isAligned(step, t) ? 0.0 : 2.0 - std::min(t, 1.0);
+    }
+
     /// Where the last call's output `k` lies between the input before and that call's input, from 0 to 1.
     double positionOf(std::size_t k) const { return std::min(1.0, firstPosition + static_cast<double>(k) * spacing); }
 
 private:
     static constexpr double kStandingStep = 1e-12;
     static constexpr double kAlignedWithin = 1e-9;
+
+    static bool isAligned(double step, double t) {
+        return step == 1.0 && (t <= kAlignedWithin || t >= 1.0 - kAlignedWithin);
+    }
 
     std::span<const StereoFrame> repeat(StereoFrame input, int count) {
         std::fill_n(outputs.begin(), count, input);
