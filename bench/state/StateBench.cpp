@@ -5,7 +5,14 @@
 #include "support/SixteenLoops.h"
 #include "support/TemporaryDirectory.h"
 
+#include <pthread.h>
+#include <sched.h>
+#include <time.h>
+
 #include <atomic>
+#include <cerrno>
+#include <functional>
+#include <optional>
 #include <thread>
 
 namespace vorn::bench {
@@ -142,48 +149,113 @@ void archiveOfTooManyLoops(benchmark::State& state) {
 }
 BENCHMARK(archiveOfTooManyLoops)->Iterations(1);
 
-/// A sound card's thread of normal priority, as where the audio has no real-time priority: a block of the rig's size
-/// every period. A block is late by the time from the moment that it was due to begin until it has been rendered.
-class AudioDevice {
+/// Moves the calling thread to one core, where the system permits it.
+bool pinToCore(int core) {
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    CPU_SET(core, &cores);
+    return pthread_setaffinity_np(pthread_self(), sizeof(cores), &cores) == 0;
+}
+
+/// At a real-time priority, as a host's audio thread runs, where the system permits it.
+bool raiseToRealTime() {
+    const sched_param parameters{.sched_priority = sched_get_priority_min(SCHED_FIFO) + 10};
+    return pthread_setschedparam(pthread_self(), SCHED_FIFO, &parameters) == 0;
+}
+
+/// A thread that wakes every `period`, as late as the system lets it: up to `capacity` of its wake-ups since the last
+/// call are kept, each as the moment it was due and the moment it ran, in ns of the steady clock.
+class Waker {
 public:
-    static constexpr double kPeriodMs = 1e3 * 128 / kEngineSampleRate;
+    using Clock = std::chrono::steady_clock;
 
-    explicit AudioDevice(ProcessorRig& rig)
-        : lateness(std::size_t{1} << 20), thread([this, &rig](const std::stop_token& stop) { run(rig, stop); }) {}
+    struct Wake {
+        std::int64_t dueNs;
+        std::int64_t endNs;
+    };
 
-    /// How late each block was since the last call, in ms.
-    std::vector<double> takeLatenessMs() {
+    Waker(std::chrono::nanoseconds wakePeriod, std::optional<int> core, bool realTime, std::function<void()> onWake)
+        : period(wakePeriod), wakes(std::size_t{1} << 20), work(std::move(onWake)),
+          thread([this, core, realTime](const std::stop_token& stop) {
+              if (core)
+                  pinToCore(*core);
+              isRealTime.store(realTime && raiseToRealTime());
+              started.store(true, std::memory_order_release);
+              run(stop);
+          }) {
+        while (!started.load(std::memory_order_acquire))
+            std::this_thread::yield();
+    }
+
+    /// Whether it did get a real-time priority.
+    bool realTime() const { return isRealTime.load(); }
+
+    std::vector<Wake> take() {
         const std::size_t end = written.load(std::memory_order_acquire);
-        std::vector<double> since;
+        std::vector<Wake> since;
         for (; taken < end; ++taken)
-            since.push_back(static_cast<double>(lateness[taken % lateness.size()]) / 1e6);
+            since.push_back(wakes[taken % wakes.size()]);
         return since;
     }
 
 private:
-    void run(ProcessorRig& rig, const std::stop_token& stop) {
-        using Clock = std::chrono::steady_clock;
-        const auto period = std::chrono::nanoseconds(static_cast<std::int64_t>(1e6 * kPeriodMs));
+    void run(const std::stop_token& stop) {
         for (auto due = Clock::now(); !stop.stop_requested(); due += period) {
-            std::this_thread::sleep_until(due);
-            rig.renderBlock(128);
-            const std::int64_t lateNs = std::chrono::nanoseconds(Clock::now() - due).count();
+            // An absolute deadline, as a device's interrupt is: no time is lost between reading the clock and sleeping.
+            const std::int64_t dueNs = std::chrono::nanoseconds(due.time_since_epoch()).count();
+            const timespec until{.tv_sec = static_cast<time_t>(dueNs / 1'000'000'000),
+                                 .tv_nsec = static_cast<long>(dueNs % 1'000'000'000)};
+            while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+            }
+            work();
+            const auto end = Clock::now();
             const std::size_t index = written.load(std::memory_order_relaxed);
-            lateness[index % lateness.size()] = lateNs;
+            wakes[index % wakes.size()] = {dueNs, std::chrono::nanoseconds(end.time_since_epoch()).count()};
             written.store(index + 1, std::memory_order_release);
             // A device that has missed a block goes on with the next, and does not catch up.
-            if (lateNs > period.count())
-                due = Clock::now();
+            if (end - due > period)
+                due = end;
         }
     }
 
-    std::vector<std::int64_t> lateness;
+    const std::chrono::nanoseconds period;
+    std::vector<Wake> wakes;
+    const std::function<void()> work;
+    std::atomic<bool> started{false};
+    std::atomic<bool> isRealTime{false};
     std::atomic<std::size_t> written{0};
     std::size_t taken = 0;
     std::jthread thread;
 };
 
+constexpr double kBlockMs = 1e3 * 128 / kEngineSampleRate;
+
+/// Blocks of one phase: how late each was, and how late each was that the machine did not also stop another core for.
+struct Phase {
+    std::vector<double> lateMs;
+    std::vector<double> ownLateMs;
+    std::size_t missedInStops = 0;
+
+    /// A block counts as the machine's when the reference was late over it: a virtual machine whose host takes its
+    /// cores stops every thread at once, whatever their priority, and no thread of this process could have caused it.
+    void add(const std::vector<Waker::Wake>& blocks, const std::vector<Waker::Wake>& reference) {
+        for (const Waker::Wake& block : blocks) {
+            const double ms = static_cast<double>(block.endNs - block.dueNs) / 1e6;
+            const bool stopped = std::ranges::any_of(reference, [&](const Waker::Wake& wake) {
+                return wake.endNs - wake.dueNs > 1'000'000 && wake.dueNs < block.endNs && wake.endNs > block.dueNs;
+            });
+            lateMs.push_back(ms);
+            if (!stopped)
+                ownLateMs.push_back(ms);
+            else if (ms > kBlockMs)
+                ++missedInStops;
+        }
+    }
+};
+
 /// Saves and loads run as the window runs them: the slow work on a thread of its own, the capture and the swap here.
+/// The audio runs on a core of its own choosing, with a reference beside it on another core that only wakes: argument 1
+/// asks for both at real-time priority, as a host's audio thread is, argument 0 for both at normal priority.
 void archiveBesideTheAudio(benchmark::State& state) {
     const juce::ScopedJuceInitialiser_GUI juce;
     ProcessorRig rig;
@@ -197,42 +269,72 @@ void archiveBesideTheAudio(benchmark::State& state) {
         while (!background.hasEnded())
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
     };
-    std::vector<double> idle, saving, loading;
-    const auto append = [](std::vector<double>& to, const std::vector<double>& more) {
-        to.insert(to.end(), more.begin(), more.end());
-    };
-    AudioDevice device(rig);
+
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    sched_getaffinity(0, sizeof(allowed), &allowed);
+    std::vector<int> cores;
+    for (int core = 0; core < CPU_SETSIZE; ++core)
+        if (CPU_ISSET(core, &allowed))
+            cores.push_back(core);
+    const bool realTime = state.range(0) == 1;
+    const auto block = std::chrono::nanoseconds(static_cast<std::int64_t>(1e6 * kBlockMs));
+    const auto core = [&](std::size_t index) { return cores.size() > 1 ? std::optional(cores[index]) : std::nullopt; };
+    Waker reference(std::chrono::milliseconds(1), core(1), realTime, [] {});
+    Waker device(block, core(0), realTime, [&rig] { rig.renderBlock(128); });
+    if (realTime && !device.realTime())
+        return state.SkipWithError("The system refused a real-time priority.");
+
+    Phase idle, saving, loading;
+    const auto takeInto = [&](Phase& phase) { phase.add(device.take(), reference.take()); };
+    double busySeconds = 2.0;
     for (auto _ : state) {
-        device.takeLatenessMs();
-        std::this_thread::sleep_for(std::chrono::seconds(2));
-        append(idle, device.takeLatenessMs());
+        device.take();
+        reference.take();
+        // As long as the archive's work, so that either has as many chances to meet whatever else the machine does.
+        std::this_thread::sleep_for(std::chrono::duration<double>(busySeconds));
+        takeInto(idle);
 
         juce::String error;
-        const CapturedSession session = captureSession(rig->gate(), {});
-        inBackground([&] { writeSessionArchive(session, file, error); });
-        append(saving, device.takeLatenessMs());
-
-        DecodedSessionArchive decoded;
-        inBackground([&] { decoded = decodeSessionArchive(file); });
         SessionArchiveLoadResult result;
-        installSessionArchive(rig->loops(), std::move(decoded), result);
-        append(loading, device.takeLatenessMs());
+        busySeconds = secondsOf([&] {
+            const CapturedSession session = captureSession(rig->gate(), {});
+            inBackground([&] { writeSessionArchive(session, file, error); });
+            takeInto(saving);
+
+            DecodedSessionArchive decoded;
+            inBackground([&] { decoded = decodeSessionArchive(file); });
+            installSessionArchive(rig->loops(), std::move(decoded), result);
+            takeInto(loading);
+        });
         if (result.loadedLoopCount != kMaxLoops)
             return state.SkipWithError((error + result.error).toRawUTF8());
     }
-    const double idleWorst = *std::ranges::max_element(idle);
-    for (const auto& [phase, lateness] :
+
+    const std::string priority = realTime ? "real-time" : "normal-priority";
+    const auto worst = [](std::vector<double> ms) { return ms.empty() ? 0.0 : *std::ranges::max_element(ms); };
+    const auto missed = [](const Phase& phase) {
+        return static_cast<double>(std::ranges::count_if(phase.ownLateMs, [](double ms) { return ms > kBlockMs; }));
+    };
+    const double idleWorst = worst(idle.ownLateMs);
+    const double idleMissed = missed(idle);
+    for (const auto& [name, phase] :
          {std::pair{"idle", &idle}, {"saving 16 full loops", &saving}, {"loading 16 full loops", &loading}}) {
-        std::ranges::sort(*lateness);
-        const auto isIdle = lateness == &idle;
-        const std::string label = std::string("Archive: audio callback's lateness, ") + phase;
-        report(label + ", worst", lateness->back(), "ms", isIdle ? std::nullopt : std::optional(atMost(idleWorst)));
-        report(label + ", 99.9 %", (*lateness)[lateness->size() * 999 / 1000], "ms");
-        const auto missed = std::ranges::count_if(*lateness, [](double ms) { return ms > AudioDevice::kPeriodMs; });
-        report(label + ", blocks past their deadline", static_cast<double>(missed), "blocks");
+        const bool isIdle = phase == &idle;
+        const auto againstIdle = [&](double limit) { return isIdle ? std::nullopt : std::optional(atMost(limit)); };
+        std::vector<double> late = phase->lateMs;
+        std::ranges::sort(late);
+        const std::string label = "Archive: " + priority + " audio's lateness, " + name;
+        report(label + ", worst", late.back(), "ms");
+        report(label + ", 99.9 %", late[late.size() * 999 / 1000], "ms");
+        report(label + ", worst outside the machine's stops", worst(phase->ownLateMs), "ms", againstIdle(idleWorst));
+        report(label + ", blocks past their deadline outside the machine's stops", missed(*phase), "blocks",
+               againstIdle(idleMissed));
+        report(label + ", blocks past their deadline in the machine's stops", static_cast<double>(phase->missedInStops),
+               "blocks");
     }
 }
-BENCHMARK(archiveBesideTheAudio)->Iterations(3);
+BENCHMARK(archiveBesideTheAudio)->Arg(0)->Arg(1)->Iterations(3);
 
 } // namespace
 } // namespace vorn::bench
