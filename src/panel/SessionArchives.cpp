@@ -138,9 +138,12 @@ void SessionArchives::save(const juce::File& chosen) {
     start(
         "Saving session...", [job] { job->saved = writeSessionArchive(job->session, job->target, job->error); },
         [this, job] {
-            if (!job->saved)
-                log("save failed: " + (job->error.isEmpty() ? "Failed to save session archive." : job->error));
             owner.showActionFeedbackResult("saving", "session", job->saved ? Outcome::Success : Outcome::Failure);
+            if (job->saved)
+                return;
+            const juce::String reason = job->error.isEmpty() ? "Failed to save session archive." : job->error;
+            log("save failed: " + reason);
+            showFailure("Session not saved: " + reason);
         });
 }
 
@@ -170,14 +173,17 @@ void SessionArchives::start(const juce::String& busyText, std::function<void()> 
     running = std::make_unique<Running>(owner, clock, busyText, std::move(work), std::move(finish));
 }
 
+void SessionArchives::showFailure(const juce::String& text) {
+    drops.showStatus(text, Outcome::Failure, readingSeconds(text));
+}
+
 void SessionArchives::finishLoad(DecodedSessionArchive decoded) {
     SessionArchiveLoadResult result;
     if (!installSessionArchive(loops, std::move(decoded), result)) {
         const juce::String reason = result.error.isEmpty() ? "Failed to load session archive." : result.error;
         log("load failed: " + reason);
         owner.showActionFeedbackResult("loading", "session", Outcome::Failure);
-        const juce::String shown = "Session not loaded: " + reason;
-        drops.showStatus(shown, Outcome::Failure, readingSeconds(shown));
+        showFailure("Session not loaded: " + reason);
         return;
     }
     applyGlobalState(result.globalState);
@@ -191,10 +197,8 @@ void SessionArchives::finishLoad(DecodedSessionArchive decoded) {
     if (!whole) {
         log("load partial: loaded=" + juce::String(result.loadedLoopCount) + "/" +
             juce::String(result.manifestLoopCount) + " errors=" + result.loopErrors.joinIntoString(" | "));
-        const juce::String shown = "Loaded " + juce::String(result.loadedLoopCount) + " of " +
-                                   juce::String(result.manifestLoopCount) + " loops. " +
-                                   result.loopErrors.joinIntoString("; ");
-        drops.showStatus(shown, Outcome::Failure, readingSeconds(shown));
+        showFailure("Loaded " + juce::String(result.loadedLoopCount) + " of " + juce::String(result.manifestLoopCount) +
+                    " loops. " + result.loopErrors.joinIntoString("; "));
     }
     owner.showActionFeedbackResult("loading", "session", whole ? Outcome::Success : Outcome::Failure);
 }

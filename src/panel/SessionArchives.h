@@ -21,7 +21,7 @@ namespace vorn::panel {
 
 /// Saves and loads session archives from the window: the two file dialogs, and what an archive holds besides the loops
 /// (the global values, the grid's patterns and tiles, and the selection). Each outcome is shown on the ring, and why a
-/// load failed where a drop's outcome shows.
+/// save or a load failed where a drop's outcome shows.
 class SessionArchives {
 public:
     SessionArchives(Gate& gate, ControlMailbox& mailbox, LoopSet& loops, GridSurface& grid, FooterModel& footer,
@@ -54,6 +54,8 @@ private:
 
     void start(const juce::String& busyText, std::function<void()> work, std::function<void()> finish);
     void finishLoad(DecodedSessionArchive decoded);
+    /// Why a save or a load failed, where a refused drop says why, for as long as it takes to read.
+    void showFailure(const juce::String& text);
     void promptSaveAs(const juce::File& proposed);
     void saveOrAskAgain(const juce::File& chosen);
     void launch(std::unique_ptr<juce::FileChooser>& chooser, int flags,

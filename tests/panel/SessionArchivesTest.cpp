@@ -105,7 +105,8 @@ TEST_F(Archives, FailuresAreLoggedAndShownOnTheRing) {
 
     window->finishArchiveWork();
     EXPECT_EQ(window->ring, "saving session: failure");
-    EXPECT_TRUE(log.contains("[session_archive] save failed: "));
+    EXPECT_TRUE(log.contains("[session_archive] save failed: Invalid archive path"));
+    EXPECT_EQ(panel().drops().status().value().text, "Session not saved: Invalid archive path");
 }
 
 TEST_F(Archives, ALoopThatIsSkippedMakesTheLoadAFailure) {
