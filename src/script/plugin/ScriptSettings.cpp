@@ -282,7 +282,17 @@ void ScriptSettings::setUpCopy(VoiceHandle copy, VoiceHandle source, const LoopS
 }
 
 LoopSpec ScriptSettings::freshShadow(const RuntimeLoopControlState& state) {
+    LoopSpec shadow;
+    readInForce(state, shadow);
+    return shadow;
+}
+
+void ScriptSettings::readInForce(const RuntimeLoopControlState& state, LoopSpec& shadow) {
     LoopProps known;
+    known.pan = state.params.pan;
+    known.db = state.params.volumeDb;
+    known.rec = state.params.inputWriteGain;
+    known.pre = state.params.bufferKeepGain;
     known.fade = state.params.fadeTimeSeconds;
     known.rate = state.params.playbackRate;
     known.rv_send = state.params.sendBus1;
@@ -293,9 +303,7 @@ LoopSpec ScriptSettings::freshShadow(const RuntimeLoopControlState& state) {
         known.*group.max = lfo.max;
         known.*group.active = lfo.enabled;
     }
-    LoopSpec shadow;
     mergeInto(shadow, known);
-    return shadow;
 }
 
 } // namespace zelk

@@ -179,6 +179,27 @@ TEST_F(Runtime, ReadsBackTheValuesThatPlay) {
     EXPECT_EQ(std::tuple(playing.playbackRate, playing.pan, playing.volumeDb), std::tuple(-4.0, -1.0, -160.0));
 }
 
+// The window, the host and a restored project set a loop without the script: it reads what they set, before and after
+// it has set the loop itself.
+TEST_F(Runtime, ReadsBackWhatTheWindowAndTheHostSet) {
+    using vorn::control::ParameterId;
+    vorn::test::WebSocketClient page(start());
+    const std::string read = "local loop = o.get(1) print(loop.pan, loop.db, loop.rec, loop.pre, loop.rate, loop.fade)";
+    const auto setInTheWindow = [&](double pan, double db, double rec, double pre) {
+        for (const auto& [id, value] : {std::pair{ParameterId::Pan, pan},
+                                        {ParameterId::Volume, db},
+                                        {ParameterId::RecordNew, rec},
+                                        {ParameterId::RecordKeep, pre}})
+            rig->set(rig->loop(1), id, value);
+    };
+    setInTheWindow(-0.5, -6, 0.25, 0.5);
+    EXPECT_THAT(runPumpingMessages(page, read), ElementsAre("-0.5\t-6.0\t0.25\t0.5\t1.0\t0.1"));
+    runPumpingMessages(page, "o.set(1, { pan = 1, db = -12, rec = 1, pre = 1, rate = 2, fade = 1 })");
+    setInTheWindow(0.75, 3, 0.5, 0.25);
+    rig->set(rig->loop(1), ParameterId::Rate, -1);
+    EXPECT_THAT(runPumpingMessages(page, read), ElementsAre("0.75\t3.0\t0.5\t0.25\t-1.0\t1.0"));
+}
+
 // A failure here is a hang. The message loop is not pumped until the processor has gone, so a host call blocks.
 TEST_F(Runtime, LetsTheProcessorGoWhateverAScriptIsDoing) {
     for (const std::string script : {
