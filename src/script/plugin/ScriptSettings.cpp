@@ -167,8 +167,13 @@ void write(RuntimeLoopControlState& state, const LoopProps& props) {
     for (const LfoGroup& group : kLfoGroups) {
         RuntimeLfoSlot& lfo = state.lfos[group.parameter];
         lfo.period = (props.*group.period).value_or(lfo.period);
-        lfo.min = (props.*group.min).value_or(lfo.min);
-        lfo.max = (props.*group.max).value_or(lfo.max);
+        // As in the window, an LFO swings within its parameter's range.
+        const auto bound = [&](LoopNumber number, double old) {
+            const auto& value = props.*number;
+            return value ? limited(*value, group.parameter) : old;
+        };
+        lfo.min = bound(group.min, lfo.min);
+        lfo.max = bound(group.max, lfo.max);
         lfo.enabled = (props.*group.active).value_or(lfo.enabled);
         lfo.initialized |= group.isIn(props);
     }

@@ -179,6 +179,20 @@ TEST_F(Runtime, ReadsBackTheValuesThatPlay) {
     EXPECT_EQ(std::tuple(playing.playbackRate, playing.pan, playing.volumeDb), std::tuple(-4.0, -1.0, -160.0));
 }
 
+TEST_F(Runtime, SwingsAnLfoOnlyOverItsParametersRange) {
+    vorn::test::WebSocketClient page(start());
+    EXPECT_THAT(runPumpingMessages(page, R"(
+        o.set(1, { pan_lfo_min = -7, pan_lfo_max = 7, rate_lfo_min = -9, rate_lfo_max = 9, db_lfo_min = -500,
+                   db_lfo_max = 50 })
+        local loop = o.get(1)
+        print(loop.pan_lfo_min, loop.pan_lfo_max, loop.rate_lfo_min, loop.rate_lfo_max, loop.db_lfo_min, loop.db_lfo_max)
+    )"),
+                ElementsAre("-1.0\t1.0\t-4.0\t4.0\t-160.0\t12.0"));
+    const vorn::RuntimeLfoSlot pan =
+        (*rig)->mailbox().getRuntimeLoopControlState(rig->loop(1))->lfos[vorn::control::ParameterId::Pan];
+    EXPECT_EQ(std::pair(pan.min, pan.max), std::pair(-1.0, 1.0));
+}
+
 // The window, the host and a restored project set a loop without the script: it reads what they set, before and after
 // it has set the loop itself.
 TEST_F(Runtime, ReadsBackWhatTheWindowAndTheHostSet) {
