@@ -2,6 +2,7 @@
 
 #include "processor/Gate.h"
 #include "processor/control/ControlMailbox.h"
+#include "processor/control/Lfo.h"
 #include "processor/control/LoopControls.h"
 #include "processor/control/ParameterTable.h"
 #include "processor/loops/NewLoop.h"
@@ -113,6 +114,15 @@ double limited(double value, ParameterId id) {
     return clampToRange(value, range);
 }
 
+/// An LFO with a bound or a period that is not a number would swing its parameter to no number at all.
+bool hasLfoThatIsNotANumber(const LoopProps& props) {
+    for (const LfoGroup& group : kLfoGroups)
+        for (const LoopNumber number : {group.period, group.min, group.max})
+            if (const auto& value = props.*number; value && std::isnan(*value))
+                return true;
+    return false;
+}
+
 /// A volume that is not a number is taken for 0 dB; any other such value is refused.
 LoopProps asTaken(const LoopProps& props) {
     LoopProps taken = props;
@@ -166,7 +176,8 @@ void write(RuntimeLoopControlState& state, const LoopProps& props) {
 
     for (const LfoGroup& group : kLfoGroups) {
         RuntimeLfoSlot& lfo = state.lfos[group.parameter];
-        lfo.period = (props.*group.period).value_or(lfo.period);
+        lfo.period =
+            props.*group.period ? std::max(*(props.*group.period), vorn::kShortestLfoPeriodSeconds) : lfo.period;
         // As in the window, an LFO swings within its parameter's range.
         const auto bound = [&](LoopNumber number, double old) {
             const auto& value = props.*number;
@@ -208,6 +219,8 @@ ScriptSettings::ScriptSettings(vorn::Gate& engineGate, vorn::ControlMailbox& con
     : gate(engineGate), mailbox(controlMailbox) {}
 
 Status ScriptSettings::applyLoopProps(VoiceHandle loop, const LoopProps& props, LoopSpec& shadow) {
+    if (hasLfoThatIsNotANumber(props))
+        return StatusCode::InvalidArgument;
     const LoopProps wanted = asTaken(props);
     const auto hold = gate.hold();
     LoopProps accepted;
@@ -249,6 +262,8 @@ Status ScriptSettings::applyEngineProps(const EngineProps& props, EngineState& s
 }
 
 Status ScriptSettings::checkNewLoop(const LoopProps& options) {
+    if (hasLfoThatIsNotANumber(options))
+        return StatusCode::InvalidArgument;
     const LoopProps taken = asTaken(options);
     for (const auto& target : kLoopTargets)
         if (const auto& value = taken.*target.prop; value && std::isnan(*value))

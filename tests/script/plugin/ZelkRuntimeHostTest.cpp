@@ -144,6 +144,7 @@ TEST_F(Runtime, LeavesTheLoopsAsTheyWereWhenACreateFails) {
         {"rate = 0 / 0", "invalid_argument"},
         {"fade = 0 / 0, db = -6", "invalid_argument"},
         {"pan = -0.5, rv_send = 0 / 0", "invalid_argument"},
+        {"db = -6, rate_lfo_min = 0 / 0", "invalid_argument"},
         {"db = 'loud'", "o.create options must be numeric"},
         {"pan_lfo_active = 1", "pan_lfo_active must be boolean"},
     };
@@ -183,11 +184,12 @@ TEST_F(Runtime, SwingsAnLfoOnlyOverItsParametersRange) {
     vorn::test::WebSocketClient page(start());
     EXPECT_THAT(runPumpingMessages(page, R"(
         o.set(1, { pan_lfo_min = -7, pan_lfo_max = 7, rate_lfo_min = -9, rate_lfo_max = 9, db_lfo_min = -500,
-                   db_lfo_max = 50 })
+                   db_lfo_max = 50, rate_lfo_period = -5, db_lfo_period = 0 })
         local loop = o.get(1)
         print(loop.pan_lfo_min, loop.pan_lfo_max, loop.rate_lfo_min, loop.rate_lfo_max, loop.db_lfo_min, loop.db_lfo_max)
+        print(loop.rate_lfo_period, loop.db_lfo_period, o.set(1, { pan_lfo_period = 0 / 0 }))
     )"),
-                ElementsAre("-1.0\t1.0\t-4.0\t4.0\t-160.0\t12.0"));
+                ElementsAre("-1.0\t1.0\t-4.0\t4.0\t-160.0\t12.0", "0.001\t0.001\tnil\tinvalid_argument"));
     const vorn::RuntimeLfoSlot pan =
         (*rig)->mailbox().getRuntimeLoopControlState(rig->loop(1))->lfos[vorn::control::ParameterId::Pan];
     EXPECT_EQ(std::pair(pan.min, pan.max), std::pair(-1.0, 1.0));
