@@ -8,11 +8,10 @@ namespace vorn {
 namespace {
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
-constexpr double kMinPeriodSeconds = 0.001;
 constexpr double kMinSwing = 1e-9;
 
 double angleWithoutPhase(double nowSeconds, double periodSeconds) {
-    return kTwoPi * nowSeconds / std::max(periodSeconds, kMinPeriodSeconds);
+    return kTwoPi * nowSeconds / std::max(periodSeconds, kShortestLfoPeriodSeconds);
 }
 
 double distanceBetweenAngles(double a, double b) {

@@ -6,6 +6,9 @@
 
 namespace vorn {
 
+/// A shorter period plays as this one.
+inline constexpr double kShortestLfoPeriodSeconds = 0.001;
+
 /// One sine LFO on one parameter, in that parameter's own unit. It runs on the wall clock, so the audio thread and a
 /// display get the same value from the same settings.
 struct RuntimeLfoSlot {

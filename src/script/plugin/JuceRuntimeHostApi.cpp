@@ -112,6 +112,8 @@ auto JuceRuntimeHostApi::getLoop(int loopId) -> Result<zelk::LoopState> {
             return Result<zelk::LoopState>::failure(zelk::kInvalidLoopIdError);
 
         zelk::LoopState state{loop.shadow};
+        if (const auto controls = processor.mailbox().getRuntimeLoopControlState(loop.handle))
+            zelk::ScriptSettings::readInForce(*controls, state);
         state.loop_id = loopId;
         state.playing = view->snapshot.isPlaying;
         state.recording = view->snapshot.isRecording;

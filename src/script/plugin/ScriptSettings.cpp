@@ -2,6 +2,7 @@
 
 #include "processor/Gate.h"
 #include "processor/control/ControlMailbox.h"
+#include "processor/control/Lfo.h"
 #include "processor/control/LoopControls.h"
 #include "processor/control/ParameterTable.h"
 #include "processor/loops/NewLoop.h"
@@ -113,6 +114,15 @@ double limited(double value, ParameterId id) {
     return clampToRange(value, range);
 }
 
+/// An LFO with a bound or a period that is not a number would swing its parameter to no number at all.
+bool hasLfoThatIsNotANumber(const LoopProps& props) {
+    for (const LfoGroup& group : kLfoGroups)
+        for (const LoopNumber number : {group.period, group.min, group.max})
+            if (const auto& value = props.*number; value && std::isnan(*value))
+                return true;
+    return false;
+}
+
 /// A volume that is not a number is taken for 0 dB; any other such value is refused.
 LoopProps asTaken(const LoopProps& props) {
     LoopProps taken = props;
@@ -166,9 +176,15 @@ void write(RuntimeLoopControlState& state, const LoopProps& props) {
 
     for (const LfoGroup& group : kLfoGroups) {
         RuntimeLfoSlot& lfo = state.lfos[group.parameter];
-        lfo.period = (props.*group.period).value_or(lfo.period);
-        lfo.min = (props.*group.min).value_or(lfo.min);
-        lfo.max = (props.*group.max).value_or(lfo.max);
+        lfo.period =
+            props.*group.period ? std::max(*(props.*group.period), vorn::kShortestLfoPeriodSeconds) : lfo.period;
+        // As in the window, an LFO swings within its parameter's range.
+        const auto bound = [&](LoopNumber number, double old) {
+            const auto& value = props.*number;
+            return value ? limited(*value, group.parameter) : old;
+        };
+        lfo.min = bound(group.min, lfo.min);
+        lfo.max = bound(group.max, lfo.max);
         lfo.enabled = (props.*group.active).value_or(lfo.enabled);
         lfo.initialized |= group.isIn(props);
     }
@@ -203,6 +219,8 @@ ScriptSettings::ScriptSettings(vorn::Gate& engineGate, vorn::ControlMailbox& con
     : gate(engineGate), mailbox(controlMailbox) {}
 
 Status ScriptSettings::applyLoopProps(VoiceHandle loop, const LoopProps& props, LoopSpec& shadow) {
+    if (hasLfoThatIsNotANumber(props))
+        return StatusCode::InvalidArgument;
     const LoopProps wanted = asTaken(props);
     const auto hold = gate.hold();
     LoopProps accepted;
@@ -244,6 +262,8 @@ Status ScriptSettings::applyEngineProps(const EngineProps& props, EngineState& s
 }
 
 Status ScriptSettings::checkNewLoop(const LoopProps& options) {
+    if (hasLfoThatIsNotANumber(options))
+        return StatusCode::InvalidArgument;
     const LoopProps taken = asTaken(options);
     for (const auto& target : kLoopTargets)
         if (const auto& value = taken.*target.prop; value && std::isnan(*value))
@@ -282,7 +302,17 @@ void ScriptSettings::setUpCopy(VoiceHandle copy, VoiceHandle source, const LoopS
 }
 
 LoopSpec ScriptSettings::freshShadow(const RuntimeLoopControlState& state) {
+    LoopSpec shadow;
+    readInForce(state, shadow);
+    return shadow;
+}
+
+void ScriptSettings::readInForce(const RuntimeLoopControlState& state, LoopSpec& shadow) {
     LoopProps known;
+    known.pan = state.params.pan;
+    known.db = state.params.volumeDb;
+    known.rec = state.params.inputWriteGain;
+    known.pre = state.params.bufferKeepGain;
     known.fade = state.params.fadeTimeSeconds;
     known.rate = state.params.playbackRate;
     known.rv_send = state.params.sendBus1;
@@ -293,9 +323,7 @@ LoopSpec ScriptSettings::freshShadow(const RuntimeLoopControlState& state) {
         known.*group.max = lfo.max;
         known.*group.active = lfo.enabled;
     }
-    LoopSpec shadow;
     mergeInto(shadow, known);
-    return shadow;
 }
 
 } // namespace zelk

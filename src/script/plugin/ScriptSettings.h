@@ -34,6 +34,9 @@ public:
 
     /// What scripts read of a loop before they have set anything.
     static LoopSpec freshShadow(const vorn::RuntimeLoopControlState& state);
+    /// Takes into `shadow` the values that the loop plays now, whoever set them: a script, the window or the host. Its
+    /// slews stay the script's own.
+    static void readInForce(const vorn::RuntimeLoopControlState& state, LoopSpec& shadow);
 
 private:
     vorn::Gate& gate;

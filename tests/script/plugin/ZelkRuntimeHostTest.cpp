@@ -144,6 +144,7 @@ TEST_F(Runtime, LeavesTheLoopsAsTheyWereWhenACreateFails) {
         {"rate = 0 / 0", "invalid_argument"},
         {"fade = 0 / 0, db = -6", "invalid_argument"},
         {"pan = -0.5, rv_send = 0 / 0", "invalid_argument"},
+        {"db = -6, rate_lfo_min = 0 / 0", "invalid_argument"},
         {"db = 'loud'", "o.create options must be numeric"},
         {"pan_lfo_active = 1", "pan_lfo_active must be boolean"},
     };
@@ -177,6 +178,42 @@ TEST_F(Runtime, ReadsBackTheValuesThatPlay) {
                 ElementsAre("4.0\t1.0\t12.0\t0.0\t1.0\t1.0\t10.0", "-4.0\t-1.0\t-160.0", "200.0\t0.0\t24.0\t-inf"));
     const vorn::ImportLoopParams playing = rig->params(rig->loop(1));
     EXPECT_EQ(std::tuple(playing.playbackRate, playing.pan, playing.volumeDb), std::tuple(-4.0, -1.0, -160.0));
+}
+
+TEST_F(Runtime, SwingsAnLfoOnlyOverItsParametersRange) {
+    vorn::test::WebSocketClient page(start());
+    EXPECT_THAT(runPumpingMessages(page, R"(
+        o.set(1, { pan_lfo_min = -7, pan_lfo_max = 7, rate_lfo_min = -9, rate_lfo_max = 9, db_lfo_min = -500,
+                   db_lfo_max = 50, rate_lfo_period = -5, db_lfo_period = 0 })
+        local loop = o.get(1)
+        print(loop.pan_lfo_min, loop.pan_lfo_max, loop.rate_lfo_min, loop.rate_lfo_max, loop.db_lfo_min, loop.db_lfo_max)
+        print(loop.rate_lfo_period, loop.db_lfo_period, o.set(1, { pan_lfo_period = 0 / 0 }))
+    )"),
+                ElementsAre("-1.0\t1.0\t-4.0\t4.0\t-160.0\t12.0", "0.001\t0.001\tnil\tinvalid_argument"));
+    const vorn::RuntimeLfoSlot pan =
+        (*rig)->mailbox().getRuntimeLoopControlState(rig->loop(1))->lfos[vorn::control::ParameterId::Pan];
+    EXPECT_EQ(std::pair(pan.min, pan.max), std::pair(-1.0, 1.0));
+}
+
+// The window, the host and a restored project set a loop without the script: it reads what they set, before and after
+// it has set the loop itself.
+TEST_F(Runtime, ReadsBackWhatTheWindowAndTheHostSet) {
+    using vorn::control::ParameterId;
+    vorn::test::WebSocketClient page(start());
+    const std::string read = "local loop = o.get(1) print(loop.pan, loop.db, loop.rec, loop.pre, loop.rate, loop.fade)";
+    const auto setInTheWindow = [&](double pan, double db, double rec, double pre) {
+        for (const auto& [id, value] : {std::pair{ParameterId::Pan, pan},
+                                        {ParameterId::Volume, db},
+                                        {ParameterId::RecordNew, rec},
+                                        {ParameterId::RecordKeep, pre}})
+            rig->set(rig->loop(1), id, value);
+    };
+    setInTheWindow(-0.5, -6, 0.25, 0.5);
+    EXPECT_THAT(runPumpingMessages(page, read), ElementsAre("-0.5\t-6.0\t0.25\t0.5\t1.0\t0.1"));
+    runPumpingMessages(page, "o.set(1, { pan = 1, db = -12, rec = 1, pre = 1, rate = 2, fade = 1 })");
+    setInTheWindow(0.75, 3, 0.5, 0.25);
+    rig->set(rig->loop(1), ParameterId::Rate, -1);
+    EXPECT_THAT(runPumpingMessages(page, read), ElementsAre("0.75\t3.0\t0.5\t0.25\t-1.0\t1.0"));
 }
 
 // A failure here is a hang. The message loop is not pumped until the processor has gone, so a host call blocks.
