@@ -131,15 +131,25 @@ LoopProps asTaken(const LoopProps& props) {
     return taken;
 }
 
-/// Makes the engine calls, checks the other values, and copies to `accepted` all that comes before a refusal.
+/// Whether every value given is a number, and every time that the engine takes a number of seconds that is not
+/// negative, where `timesMayBeNegative` does not say otherwise. Checked before anything is applied, so that a call that
+/// fails changes nothing.
+template <typename Props>
+bool canTakeEveryValue(const auto& targets, const Props& props, bool timesMayBeNegative) {
+    return std::ranges::all_of(targets, [&](const auto& target) {
+        const std::optional<double>& value = props.*target.prop;
+        return !value || (!std::isnan(*value) && (timesMayBeNegative || !target.set || *value >= 0.0));
+    });
+}
+
+/// Makes the engine calls and copies the values to `accepted`, up to the first that the engine refuses. Once the values
+/// have been checked, only a loop's length, which comes first, can be refused.
 template <typename Props>
 Status accept(const auto& targets, const Props& props, Props& accepted, Engine& engine, auto... loop) {
     for (const auto& target : targets) {
         const std::optional<double>& value = props.*target.prop;
         if (!value)
             continue;
-        if (std::isnan(*value))
-            return StatusCode::InvalidArgument;
         if (const Status status = target.set ? (engine.*target.set)(loop..., *value) : Status{}; !status.ok())
             return status;
         accepted.*target.prop = value;
@@ -219,21 +229,21 @@ ScriptSettings::ScriptSettings(vorn::Gate& engineGate, vorn::ControlMailbox& con
     : gate(engineGate), mailbox(controlMailbox) {}
 
 Status ScriptSettings::applyLoopProps(VoiceHandle loop, const LoopProps& props, LoopSpec& shadow) {
-    if (hasLfoThatIsNotANumber(props))
-        return StatusCode::InvalidArgument;
     const LoopProps wanted = asTaken(props);
+    // The engine takes a loop's slews of any length.
+    if (hasLfoThatIsNotANumber(props) || !canTakeEveryValue(kLoopTargets, wanted, true))
+        return StatusCode::InvalidArgument;
     const auto hold = gate.hold();
     LoopProps accepted;
-    const Status status = accept(kLoopTargets, wanted, accepted, hold.engine(), loop);
+    if (const Status status = accept(kLoopTargets, wanted, accepted, hold.engine(), loop); !status.ok())
+        return status;
     limitToParameters(kLoopTargets, accepted);
     // The script's next call may depend on the length, and comes long before the next block.
     if (accepted.seconds)
         hold.engine().setLoopWindowNow(loop, hold.engine().getLoopLayout(loop).value.nextWindow);
-    if (status.ok()) {
-        for (const LfoGroup& group : kLfoGroups)
-            group.copy(wanted, accepted);
-        fitStartLfo(accepted, shadow, hold.engine().getLoopSnapshot(loop).value);
-    }
+    for (const LfoGroup& group : kLfoGroups)
+        group.copy(wanted, accepted);
+    fitStartLfo(accepted, shadow, hold.engine().getLoopSnapshot(loop).value);
 
     vorn::ImportLoopParams params;
     const auto edit = [&](RuntimeLoopControlState& state) {
@@ -244,13 +254,16 @@ Status ScriptSettings::applyLoopProps(VoiceHandle loop, const LoopProps& props, 
         return StatusCode::InvalidVoiceId;
     mergeInto(shadow, accepted);
     startGlides(hold.engine(), loop, accepted, shadow, params);
-    return status;
+    return StatusCode::Ok;
 }
 
 Status ScriptSettings::applyEngineProps(const EngineProps& props, EngineState& shadow) {
+    if (!canTakeEveryValue(kEngineTargets, props, false))
+        return StatusCode::InvalidArgument;
     const auto hold = gate.hold();
     EngineProps accepted;
-    const Status status = accept(kEngineTargets, props, accepted, hold.engine());
+    if (const Status status = accept(kEngineTargets, props, accepted, hold.engine()); !status.ok())
+        return status;
     limitToParameters(kEngineTargets, accepted);
     mailbox.editGlobalControlState([&](vorn::RuntimeGlobalControlState& state) {
         for (const auto& target : kEngineTargets)
@@ -258,16 +271,15 @@ Status ScriptSettings::applyEngineProps(const EngineProps& props, EngineState& s
                 globalParameterSpec(*target.parameter).field.set(state.values, *value);
     });
     mergeInto(shadow, accepted);
-    return status;
+    return StatusCode::Ok;
 }
 
 Status ScriptSettings::checkNewLoop(const LoopProps& options) {
     if (hasLfoThatIsNotANumber(options))
         return StatusCode::InvalidArgument;
     const LoopProps taken = asTaken(options);
-    for (const auto& target : kLoopTargets)
-        if (const auto& value = taken.*target.prop; value && std::isnan(*value))
-            return StatusCode::InvalidArgument;
+    if (!canTakeEveryValue(kLoopTargets, taken, true))
+        return StatusCode::InvalidArgument;
     if (taken.seconds && !(std::round(*taken.seconds * vorn::kEngineSampleRate) <= vorn::kDefaultLoopRoomFrames))
         return StatusCode::InvalidArgument;
     return StatusCode::Ok;

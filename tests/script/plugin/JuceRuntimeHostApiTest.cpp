@@ -212,19 +212,22 @@ TEST_F(ScriptedLoops, HaveIdsThatAreNeverReused) {
     });
 }
 
-TEST_F(ScriptedLoops, KeepWhatCameBeforeARefusedValue) {
+TEST_F(ScriptedLoops, ChangeNothingWhenAValueIsRefused) {
+    const vorn::RuntimeLoopControlState loopBefore = state(1);
+    const auto instrumentBefore = rig->mailbox().published()->global.values;
     script.expectAnswers({
         {"o.set(1, { seconds = 0, pre = 0.25 })", "nil invalid_argument"},
         {"o.set(1, { rec = 0.5, pan = 0 / 0, rate = 2, lfo_active = true })", "nil invalid_argument"},
-        {"local l = o.get(1) return l.pre, l.rec, l.rate, l.rate_lfo_active", "1 0.5 1 false"},
+        {"o.set(1, { pre_slew = 3, rec = 0.5, rate_lfo_max = 0 / 0 })", "nil invalid_argument"},
+        {"local l = o.get(1) return l.pre, l.rec, l.rate, l.rate_lfo_active", "1 1 1 false"},
         {"o.set{ wet_db = -9, rv_predelay = 900, rv_in_slew = -1, rv_shimmer = 30 }", "nil invalid_argument"},
-        {"o.get().wet_db, o.get().dry_db, o.get().rv_shimmer", "-9 -inf 0"},
+        {"o.set{ in_db_slew = 2, dry_db = 0 / 0 }", "nil invalid_argument"},
+        {"o.get().wet_db, o.get().dry_db, o.get().rv_shimmer", "0 -inf 0"},
         {"o.jumpn(1, 1.5)", "nil invalid_argument"},
         {"o.bpm(0)", "nil bpm must be > 0"},
     });
-    EXPECT_EQ(state(1).params.inputWriteGain, 0.5);
-    EXPECT_EQ(state(1).params.playbackRate, 1.0);
-    EXPECT_EQ(rig->mailbox().published()->global.values.reverbPredelayMs, 300.0);
+    EXPECT_EQ(state(1).params, loopBefore.params);
+    EXPECT_EQ(rig->mailbox().published()->global.values, instrumentBefore);
 }
 
 TEST_F(ScriptedLoops, SetEveryValueOfTheInstrument) {
