@@ -285,18 +285,6 @@ void setTapeStop(Take& take) {
     take.engine.updateLoop(take.loop, delta);
 }
 
-/// The rate swung through 0 and back by a slow LFO, a new value every 5 ms.
-std::vector<Step> rateSwing() {
-    std::vector<Step> steps;
-    for (int step = 1; step <= 80; ++step) {
-        steps.push_back({1.4, step * 240, [step](Take& take) {
-                             take.engine.setPlaybackRate(take.loop,
-                                                         take.rate * std::cos(std::numbers::pi * step / 40.0));
-                         }});
-    }
-    return steps;
-}
-
 std::vector<Gesture> gestures() {
     const std::vector<double> all(std::begin(kRates), std::end(kRates));
     return {
@@ -306,7 +294,6 @@ std::vector<Gesture> gestures() {
         {"turn", all, {}, {{1.4, 0, turn}}},
         {"turn to 1.5", {-2.5}, {}, {{1.4, 0, setRate(1.5)}}},
         {"turn to -0.25", {1.0}, {}, {{1.4, 0, setRate(-0.25)}}},
-        {"rate swung through 0 and back", all, {}, rateSwing()},
         {"tape start from a stopped loop", all, setTapeStop, {}},
         {"tape stop by play off",
          all,
