@@ -25,7 +25,7 @@ StereoFrame CoreTransport::overdubFrame(LoopBuffer& buffer, StereoFrame input, c
         const FrameSpan region = readHeads.isLoopEnabled() ? buffer.window() : buffer.whole();
         if (writeCursor.follow(readPhase, rate, region) && writtenGain > 0.0) [[unlikely]]
             breakOff(writeCursor.lastDeparture(), buffer);
-    } else if (speed == 0.0 && writtenGain > 0.0) {
+    } else if (WriteResampler::isStanding(speed) && writtenGain > 0.0) {
         breakOff(writeCursor.place(), buffer);
     }
 
@@ -36,10 +36,10 @@ StereoFrame CoreTransport::overdubFrame(LoopBuffer& buffer, StereoFrame input, c
         writeIndices[i] = writeCursor.next();
         mixWritebackFrame(buffer, writeIndices[i], frames[i], dueMix(i));
     }
-    if (speed > 0.0) [[likely]] {
+    if (!frames.empty()) [[likely]] {
         writtenGain = currentMix.inputWriteGain;
         writtenSpeed = speed;
-    } else {
+    } else if (WriteResampler::isStanding(speed)) {
         // At rest a stretch only begins once the head moves again.
         stretchFade = 0.0;
     }

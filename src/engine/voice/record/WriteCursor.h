@@ -55,9 +55,10 @@ private:
         lapFrames = 0.0;
         const double headDirection = headRate >= 0.0 ? 1.0 : -1.0;
         const double target = placeBehind(readPhase, headDirection);
+        // Where the old place lies outside the new window, the write leaves it however close the wrap brings the two.
+        const bool stayedInside = before.position >= region.start && before.position < region.end;
         const double apart = std::abs(target - before.position);
-        const double aroundApart = apart < region.length() ? std::min(apart, region.length() - apart) : apart;
-        if (headDirection == direction && aroundApart <= kMostDriftFrames)
+        if (headDirection == direction && stayedInside && std::min(apart, region.length() - apart) <= kMostDriftFrames)
             return false;
         return jumpTo(target, headDirection, before);
     }

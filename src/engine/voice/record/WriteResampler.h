@@ -17,7 +17,7 @@ public:
     std::span<const StereoFrame> processFrame(StereoFrame input, double step) {
         history = {history[1], history[2], history[3], input};
         historyCount = std::min(historyCount + 1, history.size());
-        if (!(step > kStandingStep))
+        if (isStanding(step))
             return {}; // A head at rest has nowhere to put the input.
 
         const double inverseStep = 1.0 / step;
@@ -38,6 +38,9 @@ public:
             outputs[i] = hermite4Point3rdOrder(history[0], history[1], history[2], history[3], std::min(t, 1.0));
         return std::span(outputs).first(count);
     }
+
+    /// Whether a head that moves this little is at rest: no input is ever laid down at such a step.
+    static bool isStanding(double step) { return !(step > kStandingStep); }
 
     /// Whether the next call, at this step, gives at least one buffer frame.
     bool isFrameDue(double step) const { return step > kStandingStep && step + fraction >= 1.0; }
