@@ -158,8 +158,12 @@ TEST_F(PanelInWindow, AnArchiveIsSavedAndLoadedThroughTheDialogs) {
     ASSERT_TRUE(waitUntil([&] { return documents.getChildFile("set.zip").exists(); }));
     EXPECT_EQ(earlier.getSize(), 0);
 
-    // The keys are the loops' again as soon as the dialog has gone.
-    app.press("Down n");
+    // The keys are the loops' again, with no click, once the window has seen the save end at its next tick, a moment
+    // after the file has appeared.
+    ASSERT_TRUE(waitUntil([&] {
+        app.press("n");
+        return waitUntil([&] { return app.number("#o.list()") > 1; }, std::chrono::seconds(2));
+    }));
     ASSERT_TRUE(app.becomes("#o.list() == 2"));
     holdUntil("i", dialogShows);
     ASSERT_NO_FATAL_FAILURE(chooseFile("set.zip"));
