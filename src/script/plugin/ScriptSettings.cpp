@@ -142,6 +142,12 @@ bool canTakeEveryValue(const auto& targets, const Props& props, bool timesMayBeN
     });
 }
 
+/// Whether a loop can take every value given, once a volume that is not a number is taken for 0 dB.
+bool canLoopTakeEveryValue(const LoopProps& taken) {
+    // The engine takes a loop's slews of any length.
+    return !hasLfoThatIsNotANumber(taken) && canTakeEveryValue(kLoopTargets, taken, true);
+}
+
 /// Makes the engine calls and copies the values to `accepted`, up to the first that the engine refuses. Once the values
 /// have been checked, only a loop's length, which comes first, can be refused.
 template <typename Props>
@@ -230,8 +236,7 @@ ScriptSettings::ScriptSettings(vorn::Gate& engineGate, vorn::ControlMailbox& con
 
 Status ScriptSettings::applyLoopProps(VoiceHandle loop, const LoopProps& props, LoopSpec& shadow) {
     const LoopProps wanted = asTaken(props);
-    // The engine takes a loop's slews of any length.
-    if (hasLfoThatIsNotANumber(props) || !canTakeEveryValue(kLoopTargets, wanted, true))
+    if (!canLoopTakeEveryValue(wanted))
         return StatusCode::InvalidArgument;
     const auto hold = gate.hold();
     LoopProps accepted;
@@ -275,10 +280,8 @@ Status ScriptSettings::applyEngineProps(const EngineProps& props, EngineState& s
 }
 
 Status ScriptSettings::checkNewLoop(const LoopProps& options) {
-    if (hasLfoThatIsNotANumber(options))
-        return StatusCode::InvalidArgument;
     const LoopProps taken = asTaken(options);
-    if (!canTakeEveryValue(kLoopTargets, taken, true))
+    if (!canLoopTakeEveryValue(taken))
         return StatusCode::InvalidArgument;
     if (taken.seconds && !(std::round(*taken.seconds * vorn::kEngineSampleRate) <= vorn::kDefaultLoopRoomFrames))
         return StatusCode::InvalidArgument;
