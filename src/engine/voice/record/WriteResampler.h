@@ -43,7 +43,7 @@ public:
     static bool isStanding(double step) { return !(step > kStandingStep); }
 
     /// Whether the next call, at this step, gives at least one buffer frame.
-    bool isFrameDue(double step) const { return step > kStandingStep && step + fraction >= 1.0; }
+    bool isFrameDue(double step) const { return !isStanding(step) && step + fraction >= 1.0; }
 
     /// How many input frames the first buffer frame that the next call gives at this step lags behind that call's
     /// input: interpolated, it lies between the two inputs before.
