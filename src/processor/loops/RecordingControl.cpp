@@ -233,20 +233,22 @@ bool RecordingControl::startRecordChain(LoopSlot& slot) {
 }
 
 bool RecordingControl::runChainOn(const LoopSlot& slot) {
-    nextChainLoop.reset();
-    framesBeforeNextChainTake.reset();
-    isChainTakeOver = false;
+    forgetChainHandOver();
     const bool started = startRecordingForLoop(slot.handle);
     recordChainCurrentLoop = started ? std::optional(slot.handle) : std::nullopt;
     isChainTakeUnrendered = started;
     return started;
 }
 
-void RecordingControl::endChain() {
-    recordChainCurrentLoop.reset();
+void RecordingControl::forgetChainHandOver() {
     nextChainLoop.reset();
     framesBeforeNextChainTake.reset();
     isChainTakeOver = false;
+}
+
+void RecordingControl::endChain() {
+    recordChainCurrentLoop.reset();
+    forgetChainHandOver();
     isChainTakeUnrendered = false;
     for (LoopSlot& slot : slots)
         if (slot.pendingRecordStart == PendingRecordStartKind::RecordChain)

@@ -56,6 +56,8 @@ private:
     void planNextChainTake(std::uint32_t wrapFrames, double nextLatency);
     void endChainTake();
     void beginNextChainTake();
+    /// Forgets the next take that was planned, and whether the current one has ended.
+    void forgetChainHandOver();
     void endChain();
     void truncateToTake(const LoopSlot& slot, const LoopSnapshot& atStop);
 
