@@ -157,13 +157,15 @@ struct Take {
         }
     }
 
-    /// Runs on until the loop writes no more, and a little longer.
+    /// Runs on until the loop writes no more, and a little longer, in which the buffer holds still.
     void finish() {
         const std::uint64_t giveUp = frame + static_cast<std::uint64_t>(5 * kSampleRate);
         while (isWriting() && frame < giveUp)
             renderTo(frame + blockFrames);
         EXPECT_FALSE(isWriting());
+        const StereoBlock written = buffer;
         renderTo(frame + 1000);
+        EXPECT_TRUE(written.left == buffer.left && written.right == buffer.right) << "written after the take ended";
     }
 
     double rate;
@@ -265,6 +267,9 @@ struct Gesture {
     std::vector<Step> steps;
     bool recordKeyEnds = true;
     double shortestTakeSeconds = 0.0;
+    /// A head that crawls presses the input together, which bends a tone more than any fade can: such a take is
+    /// measured by the steady level alone.
+    bool crawls = false;
 };
 
 Action setRate(double rate) {
@@ -285,6 +290,21 @@ void setTapeStop(Take& take) {
     take.engine.updateLoop(take.loop, delta);
 }
 
+/// The rate swung through 0 and back by a slow LFO, a new value every 5 ms: glided to, or stepped to as a host's
+/// automation does, landing on 0 or stepping across it.
+std::vector<Step> rateSwing(bool glided, double phase) {
+    std::vector<Step> steps;
+    for (int step = 1; step <= 80; ++step) {
+        steps.push_back({1.4, step * 240, [=](Take& take) {
+                             if (glided)
+                                 take.engine.setPlaybackRateSlewTime(take.loop, 240.0 / kSampleRate);
+                             const double angle = std::numbers::pi * (step + phase) / 40.0;
+                             take.engine.setPlaybackRate(take.loop, take.rate * std::cos(angle));
+                         }});
+    }
+    return steps;
+}
+
 std::vector<Gesture> gestures() {
     const std::vector<double> all(std::begin(kRates), std::end(kRates));
     return {
@@ -294,6 +314,9 @@ std::vector<Gesture> gestures() {
         {"turn", all, {}, {{1.4, 0, turn}}},
         {"turn to 1.5", {-2.5}, {}, {{1.4, 0, setRate(1.5)}}},
         {"turn to -0.25", {1.0}, {}, {{1.4, 0, setRate(-0.25)}}},
+        {"rate glided through 0 and back", all, {}, rateSwing(true, 0.0), true, 0.0, true},
+        {"rate stepped to 0 and back", all, {}, rateSwing(false, 0.0), true, 0.0, true},
+        {"rate stepped across 0 and back", all, {}, rateSwing(false, 0.5), true, 0.0, true},
         {"tape start from a stopped loop", all, setTapeStop, {}},
         {"tape stop by play off",
          all,
@@ -391,22 +414,25 @@ std::string caseName(const char* gesture, double rate, std::uint32_t blockFrames
 }
 
 TEST(TakeContinuity, EveryGestureWhileOverdubbingLeavesTheTakeAsSmoothAsAPlainOne) {
-    const Recorded plainTake = record(gestures().front(), 1.0, 64, Feed::Tone);
-    const double plain = plainTake.sharpestBend().share;
-    const double bound = 3.0 * plain;
-    testing::Test::RecordProperty("plain take", std::to_string(plain));
+    const Gesture plainTake = gestures().front();
+    const double plainTone = record(plainTake, 1.0, 64, Feed::Tone).sharpestBend().share;
+    const double plainLevel = record(plainTake, 1.0, 64, Feed::Level).sharpestBend().share;
+    testing::Test::RecordProperty("plain take", std::to_string(plainTone) + ", steady " + std::to_string(plainLevel));
     for (const Gesture& gesture : gestures()) {
         for (const double rate : gesture.rates) {
             Passes passes;
             for (const std::uint32_t blockFrames : kBlockSizes) {
                 const std::string name = caseName(gesture.name, rate, blockFrames);
                 SCOPED_TRACE(name);
-                const Recorded tone = record(gesture, rate, blockFrames, Feed::Tone);
-                const Bend bend = tone.sharpestBend();
-                EXPECT_LE(bend.share, bound) << bend.describe();
+                const Bend bend = record(gesture, rate, blockFrames, Feed::Tone).sharpestBend();
+                if (!gesture.crawls) {
+                    EXPECT_LE(bend.share, 3.0 * plainTone) << bend.describe();
+                }
 
                 const Recorded level =
                     record(gesture, rate, blockFrames, Feed::Level, blockFrames == 1 ? &passes : nullptr);
+                const Bend levelBend = level.sharpestBend();
+                EXPECT_LE(levelBend.share, 3.0 * plainLevel) << "steady: " << levelBend.describe();
                 const auto radius = static_cast<std::size_t>(kCarryOnFrames * std::max(1.0, std::abs(rate)) + 24.0);
                 const Fullness fullest =
                     fullestFrame(level.buffer, passes.nearby(radius, {level.firstWindow, level.lastWindow}));
@@ -414,7 +440,8 @@ TEST(TakeContinuity, EveryGestureWhileOverdubbingLeavesTheTakeAsSmoothAsAPlainOn
                 EXPECT_LE(fullest.excess, std::numbers::sqrt2 - 1.0 - 0.09) << fullest.describe();
                 EXPECT_LE(fullest.longestOverlap, kRecordFadeFrames * std::max(1.0, std::abs(rate)) + 16.0)
                     << fullest.describe();
-                testing::Test::RecordProperty(name, bend.describe() + "; " + fullest.describe());
+                testing::Test::RecordProperty(name, bend.describe() + "; steady: " + levelBend.describe() + "; " +
+                                                        fullest.describe());
             }
         }
     }

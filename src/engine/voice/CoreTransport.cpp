@@ -78,12 +78,10 @@ void CoreTransport::breakOff(const WriteCursor::Place& from, const LoopBuffer& b
     for (DepartingWrite& stretch : departing)
         if (stretch.faded() > slot->faded())
             slot = &stretch;
-    // A head that crawled to a rest goes on at least at the slowest tape, so that its fade lies over as many frames.
-    const double speed = std::max(writtenSpeed, kSlowestRecordFadeSpeed);
     if (buffer.fits(from.region)) {
-        slot->begin({antiAliasFilter, resampler, bufferKeepFilter, speed, currentMix, from.position, from.direction,
-                     from.region},
-                    recordFadeStep(speed) / fadeFrames);
+        slot->begin({antiAliasFilter, resampler, bufferKeepFilter, writtenSpeed, currentMix, from.position,
+                     from.direction, from.region},
+                    fadeFrames);
         isAnyDeparting = true;
     }
     writtenGain = 0.0;

@@ -21,8 +21,8 @@ namespace vorn {
 /// The part of a voice that touches the buffer in every frame: the read heads, and the overdub that trails them.
 ///
 /// Every stretch of writing begins and ends with a record fade. When the head comes to rest, turns or jumps, the
-/// stretch that it was writing breaks off: it goes on where it was going, at its old speed, while it fades out, and the
-/// next stretch fades in where the head now is, once it moves.
+/// stretch that it was writing breaks off: it goes on where it was going, at its old speed or, from a crawl, speeding
+/// up to normal, while it fades out, and the next stretch fades in where the head now is, once it moves.
 class CoreTransport {
 public:
     /// Forgets the write path's history, and puts the heads at the window's start.

@@ -1,13 +1,19 @@
 #pragma once
 
 #include "engine/voice/record/AntiAliasFilter.h"
+#include "engine/voice/record/RecordingStateMachine.h"
 #include "engine/voice/record/WriteMix.h"
 #include "engine/voice/record/WriteResampler.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace vorn {
 
 /// A stretch of writing that has broken off, because the head came to rest, turned or jumped. It goes on where it was
-/// going, at the speed it had, while it fades out over the record fade, so that it ends as a take ends.
+/// going, at the speed it had, while it fades out over the record fade, so that it ends as a take ends. A stretch that
+/// was crawling gathers speed up to normal as it goes: at its own speed its fade would take seconds, and press all
+/// their input into a few hundred frames, where the head may come back meanwhile.
 class DepartingWrite {
 public:
     struct Stretch {
@@ -23,11 +29,12 @@ public:
 
     bool isRunning() const { return progress < kFaded; }
 
-    /// `fadeStep` is how far the fade moves on in each frame, up to 1.
-    void begin(const Stretch& stretch, double fadeStep) {
+    /// The fade lasts `fadeFrames` input frames at normal speed and above, and below it covers as many buffer frames.
+    void begin(const Stretch& stretch, double fadeFrames) {
         departing = stretch;
+        departing.speed = std::max(stretch.speed, kSlowestRecordFadeSpeed);
         progress = 0.0;
-        step = fadeStep;
+        step = 1.0 / fadeFrames;
     }
     void abandon() { progress = 1.0; }
     double faded() const { return progress; }
@@ -40,12 +47,18 @@ public:
             mixIntoBuffer(buffer, s.keepFilter, wrapFrameIndex(s.position, s.region), frame, mix);
             s.position += s.direction;
         }
-        progress += step;
+        progress += recordFadeStep(s.speed) * step;
+        // Half as fast again with each frame written: the input that lies between neighbouring frames shrinks by one
+        // ratio, and no frame bends the audio more than the crawl did.
+        if (s.speed < 1.0) [[unlikely]]
+            s.speed = std::min(1.0, s.speed * std::exp2(kLog2GrowthPerFrame * s.speed));
     }
 
 private:
     /// Short of 1 by what adding up the steps can lose.
     static constexpr double kFaded = 1.0 - 1e-9;
+    /// The base-2 logarithm of 1.5.
+    static constexpr double kLog2GrowthPerFrame = 0.5849625007211562;
 
     Stretch departing;
     double progress = 1.0;
