@@ -317,6 +317,18 @@ std::vector<Gesture> gestures() {
         {"rate glided through 0 and back", all, {}, rateSwing(true, 0.0), true, 0.0, true},
         {"rate stepped to 0 and back", all, {}, rateSwing(false, 0.0), true, 0.0, true},
         {"rate stepped across 0 and back", all, {}, rateSwing(false, 0.5), true, 0.0, true},
+        {"take ended as a crawling head comes to rest, with no post-roll",
+         all,
+         [](Take& take) { take.engine.setPostRollDurationSeconds(take.loop, 0.0); },
+         {{1.4, 0, [](Take& take) { take.engine.setPlaybackRate(take.loop, 0.05 * take.rate); }},
+          {1.4, 2400,
+           [](Take& take) {
+               take.engine.setPlaybackRate(take.loop, 0.0);
+               take.engine.pressRecord(take.loop);
+           }}},
+         false,
+         0.0,
+         true},
         {"tape start from a stopped loop", all, setTapeStop, {}},
         {"tape stop by play off",
          all,

@@ -25,8 +25,8 @@ StereoFrame CoreTransport::overdubFrame(LoopBuffer& buffer, StereoFrame input, c
         const FrameSpan region = readHeads.isLoopEnabled() ? buffer.window() : buffer.whole();
         if (writeCursor.follow(readPhase, rate, region) && writtenGain > 0.0) [[unlikely]]
             breakOff(writeCursor.lastDeparture(), buffer);
-    } else if (WriteResampler::isStanding(speed) && writtenGain > 0.0) {
-        breakOff(writeCursor.place(), buffer);
+    } else if (WriteResampler::isStanding(speed)) {
+        breakOffAtRest(buffer);
     }
 
     const auto frames = resample(input, mix, speed);

@@ -93,6 +93,12 @@ public:
             writeEachDepartingStretch(buffer, input);
     }
 
+    /// For a head that has come to rest: the stretch that it was writing, if any, breaks off where it was.
+    void breakOffAtRest(const LoopBuffer& buffer) {
+        if (writtenGain > 0.0)
+            breakOff(writeCursor.place(), buffer);
+    }
+
     /// Some stretch that has broken off is still fading out.
     bool isDeparting() const { return isAnyDeparting; }
     /// For when the audio is replaced: what was written has gone, and the next stretch fades in.

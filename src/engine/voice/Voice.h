@@ -87,7 +87,11 @@ public:
     void setLoopEnabled(bool enabled) { transport.heads().setLoopEnabled(enabled); }
     bool isPlaybackEnabled() const { return transport.heads().isPlaybackEnabled(); }
     bool isRecordEnabled() const { return recorder.stateMachine().recordEnabled(); }
-    RecordState recordState() const { return recorder.stateMachine().recordState(); }
+    /// Stopping, too, while stretches that broke off before the take ended fade out: until then the loop is written.
+    RecordState recordState() const {
+        const RecordState state = recorder.stateMachine().recordState();
+        return state == RecordState::Idle && transport.isDeparting() ? RecordState::Stopping : state;
+    }
     void setRecordMode(RecordMode mode) { recorder.stateMachine().setRecordMode(mode); }
     Status setRecordOnceSpanFrames(std::uint64_t frames);
     void setPostRollDurationSeconds(double seconds) { recorder.stateMachine().setPostRollDurationSeconds(seconds); }
@@ -224,6 +228,7 @@ private:
 
     bool initialized = false;
     bool transportChanged = false;
+    bool isFinishPending = false; ///< The take has ended, but a stretch that broke off is still fading out.
     VoiceId voiceId = kInvalidVoiceId;
     Scheduler* scheduler = nullptr;
     std::uint64_t timelineStartSample = 0;

@@ -126,10 +126,14 @@ inline StereoFrame Voice::recordFrame(const ProcessContext& context, std::uint32
         input = preFilter.processSample(input);
     const StereoFrame played =
         recorder.processFrame(transport, buffer, recordInputAt(context, frame, input), readPhase);
-    if (recorder.beganStoppingInThisFrame())
+    if (recorder.beganStoppingInThisFrame()) {
         emitEvent(EventType::RecordStopping, frame);
-    else if (recorder.finishedInThisFrame())
-        emitEvent(EventType::RecordFinished, frame);
+    } else if (recorder.finishedInThisFrame() || isFinishPending) [[unlikely]] {
+        // Writing stops once the last stretch has faded out, or a new take has begun.
+        isFinishPending = recordState() == RecordState::Stopping;
+        if (!isFinishPending)
+            emitEvent(EventType::RecordFinished, frame);
+    }
     return played;
 }
 

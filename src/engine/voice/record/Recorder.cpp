@@ -67,6 +67,9 @@ StereoFrame Recorder::processChangingFrame(CoreTransport& transport, LoopBuffer&
         buffer.takeWindowAsReference();
         stoppingWrite.begin(lastActiveWriteIndex, readPhase, decision.anchorIsPreRoll, wrappedInLastFrame, buffer);
         stoppingSpeed = std::abs(transport.headWriteRate());
+        // A head at rest would write nothing more: what it was writing ends as a stretch ends at a rest.
+        if (WriteResampler::isStanding(stoppingSpeed))
+            transport.breakOffAtRest(buffer);
     }
 
     const WriteMix mix{decision.keepGain, decision.writeGain, keepFilterCutoffHz};
