@@ -368,6 +368,11 @@ std::vector<Gesture> gestures() {
                const double length = std::round(0.3 * take.window.length() / period) * period;
                take.engine.setLoopLength(take.loop, std::round(length) / kSampleRate);
            }}}},
+        {"window shortened ahead of the head",
+         all,
+         {},
+         {{1.4, 0,
+           [](Take& take) { take.engine.setLoopLength(take.loop, 0.7 * take.window.length() / kSampleRate); }}}},
         {"begun 300 frames before the wrap",
          {1.0, -1.0, 0.73, -0.73, 2.5, -3.3, 3.3},
          [](Take& take) {

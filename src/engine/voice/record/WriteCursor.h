@@ -58,8 +58,12 @@ private:
         // Where the old place lies outside the new window, the write leaves it however close the wrap brings the two.
         const bool stayedInside = before.position >= region.start && before.position < region.end;
         const double apart = std::abs(target - before.position);
-        if (headDirection == direction && stayedInside && std::min(apart, region.length() - apart) <= kMostDriftFrames)
+        if (headDirection == direction && stayedInside &&
+            std::min(apart, region.length() - apart) <= kMostDriftFrames) {
+            // The laps counted were of the old region.
+            position = before.position;
             return false;
+        }
         return jumpTo(target, headDirection, before);
     }
 
