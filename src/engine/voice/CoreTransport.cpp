@@ -26,7 +26,7 @@ StereoFrame CoreTransport::overdubFrame(LoopBuffer& buffer, StereoFrame input, c
         if (writeCursor.follow(readPhase, rate, region) && writtenGain > 0.0) [[unlikely]]
             breakOff(writeCursor.lastDeparture(), buffer);
     } else if (WriteResampler::isStanding(speed)) {
-        breakOffAtRest(buffer);
+        breakOffInPlace(buffer);
     }
 
     const auto frames = resample(input, mix, speed);

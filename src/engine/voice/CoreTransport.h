@@ -93,8 +93,8 @@ public:
             writeEachDepartingStretch(buffer, input);
     }
 
-    /// For a head that has come to rest: the stretch that it was writing, if any, breaks off where it was.
-    void breakOffAtRest(const LoopBuffer& buffer) {
+    /// For a head that has come to rest, or all but: the stretch that it was writing, if any, breaks off where it was.
+    void breakOffInPlace(const LoopBuffer& buffer) {
         if (writtenGain > 0.0)
             breakOff(writeCursor.place(), buffer);
     }
@@ -130,8 +130,9 @@ private:
     double writtenGain = 0.0;  ///< The input's gain in the last frame that wrote; 0 when it rested.
     double writtenSpeed = 0.0; ///< The write's speed in that frame.
     double stretchFade = 1.0;  ///< How far the stretch being written has faded in.
-    /// Two, for a head that breaks off again while the last stretch fades out.
-    std::array<DepartingWrite, 2> departing;
+    /// Enough for a head that breaks off again every 60 frames, as Reset Every can make it, while the stretches before
+    /// fade out. Beyond that the most faded is cut short.
+    std::array<DepartingWrite, 8> departing;
     bool isAnyDeparting = false;
 };
 

@@ -67,9 +67,12 @@ StereoFrame Recorder::processChangingFrame(CoreTransport& transport, LoopBuffer&
         buffer.takeWindowAsReference();
         stoppingWrite.begin(lastActiveWriteIndex, readPhase, decision.anchorIsPreRoll, wrappedInLastFrame, buffer);
         stoppingSpeed = std::abs(transport.headWriteRate());
-        // A head at rest would write nothing more: what it was writing ends as a stretch ends at a rest.
-        if (WriteResampler::isStanding(stoppingSpeed))
-            transport.breakOffAtRest(buffer);
+        // At rest the stop would write nothing more, and slower than the slowest tape it would press its fade into a
+        // few frames: what the head was writing breaks off instead, as at a rest, and fades out on its way.
+        if (stoppingSpeed < kSlowestRecordFadeSpeed) {
+            transport.breakOffInPlace(buffer);
+            stoppingSpeed = 0.0;
+        }
     }
 
     const WriteMix mix{decision.keepGain, decision.writeGain, keepFilterCutoffHz};
