@@ -48,17 +48,18 @@ StereoFrame CoreTransport::overdubFrame(LoopBuffer& buffer, StereoFrame input, c
 }
 
 double CoreTransport::writeLatency(const LoopBuffer& buffer) const {
-    // Slower than this, a write is as good as at rest.
-    constexpr int kLongestWaitFrames = 1 << 16;
+    // A write that waits longer than this for its next frame is as good as at rest. It bounds the work on the audio
+    // thread, which asks in every block of a record chain.
+    constexpr double kLongestWaitFrames = 4096.0;
     SubHead head = readHeads.activeHead();
     const double rate = head.playbackRate;
     const double speed = std::abs(rate);
+    if (!(resampler.framesUntilDue(speed) <= kLongestWaitFrames))
+        return 0.0;
     const FrameSpan window = buffer.window();
     // As the write does, wait for the frame in which a buffer frame falls due, while the head moves on.
     WriteResampler waiting = resampler;
-    for (int waited = 0; !waiting.isFrameDue(speed); ++waited) {
-        if (waited == kLongestWaitFrames)
-            return 0.0;
+    while (!waiting.isFrameDue(speed)) {
         waiting.processFrame(StereoFrame{}, speed);
         const double phaseBefore = head.phase;
         if (head.advanceAndWrap(window, true))

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <limits>
 #include <span>
 
 namespace vorn {
@@ -44,6 +46,12 @@ public:
 
     /// Whether the next call, at this step, gives at least one buffer frame.
     bool isFrameDue(double step) const { return !isStanding(step) && step + fraction >= 1.0; }
+    /// About how many calls at this step give no buffer frame before one that does: infinite at rest.
+    double framesUntilDue(double step) const {
+        if (isStanding(step))
+            return std::numeric_limits<double>::infinity();
+        return std::max(0.0, std::ceil((1.0 - fraction) / step) - 1.0);
+    }
 
     /// How many input frames the first buffer frame that the next call gives at this step lags behind that call's
     /// input: interpolated, it lies between the two inputs before.
