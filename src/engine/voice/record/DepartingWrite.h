@@ -12,8 +12,8 @@ namespace vorn {
 
 /// A stretch of writing that has broken off, because the head came to rest, turned or jumped. It goes on where it was
 /// going, at the speed it had, while it fades out over the record fade, so that it ends as a take ends. A stretch that
-/// was crawling gathers speed up to normal as it goes: at its own speed its fade would take seconds, and press all
-/// their input into a few hundred frames, where the head may come back meanwhile.
+/// was crawling gathers speed up to normal as it goes: at its own speed its fade would take seconds, press all that
+/// input into a few hundred frames, and still be writing when the head comes back.
 class DepartingWrite {
 public:
     struct Stretch {
