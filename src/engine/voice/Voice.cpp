@@ -32,6 +32,7 @@ Status Voice::initialize(const Configuration& configuration) {
     buffer.bind(configuration.bufferLeft, configuration.bufferRight, configuration.bufferFrames, window);
     transport.initialize(sampleRate, buffer);
     recorder.prepare(sampleRate);
+    isFinishPending = false;
     notes.prepare(sampleRate, voiceId);
     setCrossfadeTimeSeconds(configuration.crossfadeSeconds);
 
