@@ -93,7 +93,7 @@ public:
             writeEachDepartingStretch(buffer, input);
     }
 
-    /// For a head that has come to rest, or all but: the stretch that it was writing, if any, breaks off where it was.
+    /// For a head that has come to rest: the stretch that it was writing, if any, breaks off where it was.
     void breakOffInPlace(const LoopBuffer& buffer) {
         if (writtenGain > 0.0)
             breakOff(writeCursor.place(), buffer);

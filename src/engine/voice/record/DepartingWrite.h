@@ -32,7 +32,6 @@ public:
     /// The fade lasts `fadeFrames` input frames at normal speed and above, and below it covers as many buffer frames.
     void begin(const Stretch& stretch, double fadeFrames) {
         departing = stretch;
-        departing.speed = std::max(stretch.speed, kSlowestRecordFadeSpeed);
         progress = 0.0;
         step = 1.0 / fadeFrames;
     }

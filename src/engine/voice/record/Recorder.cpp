@@ -67,9 +67,9 @@ StereoFrame Recorder::processChangingFrame(CoreTransport& transport, LoopBuffer&
         buffer.takeWindowAsReference();
         stoppingWrite.begin(lastActiveWriteIndex, readPhase, decision.anchorIsPreRoll, wrappedInLastFrame, buffer);
         stoppingSpeed = std::abs(transport.headWriteRate());
-        // At rest the stop would write nothing more, and slower than the slowest tape it would press its fade into a
-        // few frames: what the head was writing breaks off instead, as at a rest, and fades out on its way.
-        if (stoppingSpeed < kSlowestRecordFadeSpeed) {
+        // At rest the stop would write nothing more: what the head was writing breaks off instead, and fades out on its
+        // way.
+        if (WriteResampler::isStanding(stoppingSpeed)) {
             transport.breakOffInPlace(buffer);
             stoppingSpeed = 0.0;
         }

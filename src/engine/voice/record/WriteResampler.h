@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/voice/Curves.h"
+#include "engine/voice/record/RecordingStateMachine.h"
 
 #include <algorithm>
 #include <array>
@@ -41,8 +42,10 @@ public:
         return std::span(outputs).first(count);
     }
 
-    /// Whether a head that moves this little is at rest: no input is ever laid down at such a step.
-    static bool isStanding(double step) { return !(step > kStandingStep); }
+    /// Whether a head that moves this little is at rest: no input is ever laid down at such a step. Slower than the
+    /// slowest tape a write would press more than a hundred input frames into each buffer frame, and take seconds to
+    /// fade over as many frames as at normal speed, so it ends as at a rest, in time with the input.
+    static bool isStanding(double step) { return !(step > kSlowestRecordFadeSpeed); }
 
     /// Whether the next call, at this step, gives at least one buffer frame.
     bool isFrameDue(double step) const { return !isStanding(step) && step + fraction >= 1.0; }
@@ -64,7 +67,6 @@ public:
     double positionOf(std::size_t k) const { return std::min(1.0, firstPosition + static_cast<double>(k) * spacing); }
 
 private:
-    static constexpr double kStandingStep = 1e-12;
     static constexpr double kAlignedWithin = 1e-9;
 
     static bool isAligned(double step, double t) {
