@@ -56,7 +56,7 @@ RecordingStateMachine::Gains RecordingStateMachine::computeStoppingGains() const
         if (framesDone < postRollFrames)
             return crossfade(kNotRecording, captured, fadedInAtStop + static_cast<double>(framesDone) * stopFadeStep);
         const double reached = fadeProgress(fadedInAtStop + static_cast<double>(postRollFrames - 1) * stopFadeStep);
-        return crossfadeAt(kNotRecording, captured, reached * (1.0 - fadeProgress(fadedOut)));
+        return crossfadeRecordGains(kNotRecording, captured, reached * (1.0 - fadeProgress(fadedOut)));
     }
     if (framesDone < postRollFrames)
         return captured;
@@ -64,15 +64,7 @@ RecordingStateMachine::Gains RecordingStateMachine::computeStoppingGains() const
 }
 
 RecordingStateMachine::Gains RecordingStateMachine::crossfade(Gains from, Gains to, double framesDone) const {
-    return crossfadeAt(from, to, fadeProgress(framesDone));
-}
-
-RecordingStateMachine::Gains RecordingStateMachine::crossfadeAt(Gains from, Gains to, double progress) {
-    const double angle = progress * std::numbers::pi / 2.0;
-    const double weightOld = std::cos(angle);
-    const double weightNew = std::sin(angle);
-    return {.keep = from.keep * weightOld + to.keep * weightNew,
-            .write = from.write * weightOld + to.write * weightNew};
+    return crossfadeRecordGains(from, to, fadeProgress(framesDone));
 }
 
 double RecordingStateMachine::fadeProgress(double framesDone) const {

@@ -6,7 +6,9 @@
 #include "engine/voice/SampleRate.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <numbers>
 
 namespace vorn {
 
@@ -21,6 +23,24 @@ inline constexpr double kSlowestRecordFadeSpeed = 1.0 / 128.0;
 /// step, down to the slowest tape. A head at rest writes nothing, and its fades go by time.
 constexpr double recordFadeStep(double speed) {
     return speed > 0.0 ? std::clamp(speed, kSlowestRecordFadeSpeed, 1.0) : 1.0;
+}
+
+/// The gains of a write: on what the buffer holds, and on the new input.
+struct RecordGains {
+    double keep;
+    double write;
+};
+
+/// Keeping everything and writing nothing.
+inline constexpr RecordGains kNotRecording{.keep = 1.0, .write = 0.0};
+
+/// Part way through an equal-power crossfade between two sets of gains, at `progress` from 0 to 1.
+inline RecordGains crossfadeRecordGains(RecordGains from, RecordGains to, double progress) {
+    const double angle = progress * std::numbers::pi / 2.0;
+    const double weightOld = std::cos(angle);
+    const double weightNew = std::sin(angle);
+    return {.keep = from.keep * weightOld + to.keep * weightNew,
+            .write = from.write * weightOld + to.write * weightNew};
 }
 
 struct RecordingFrameDecision {
@@ -91,19 +111,13 @@ public:
     std::uint64_t postRollCapturedFrames() const;
 
 private:
-    struct Gains {
-        double keep;
-        double write;
-    };
-
-    static constexpr Gains kNotRecording{.keep = 1.0, .write = 0.0};
+    using Gains = RecordGains;
 
     void enterActiveState();
     void beginStopping(double frameRate, bool spanIsOver);
     Gains computeActiveGains() const;
     Gains computeStoppingGains() const;
     Gains crossfade(Gains from, Gains to, double framesDone) const;
-    static Gains crossfadeAt(Gains from, Gains to, double progress);
     double fadeProgress(double framesDone) const;
 
     double rate = kFallbackSampleRate;

@@ -3,9 +3,7 @@
 #include "engine/ParameterRanges.h"
 #include "engine/voice/LoopBuffer.h"
 #include "engine/voice/record/BufferKeepFilter.h"
-
-#include <cmath>
-#include <numbers>
+#include "engine/voice/record/RecordingStateMachine.h"
 
 namespace vorn {
 
@@ -17,11 +15,10 @@ struct WriteMix {
 
     bool operator==(const WriteMix&) const = default;
 
-    /// Part way through an equal-power fade from writing nothing and keeping everything, at `progress` from 0 to 1.
+    /// Part way through a record fade from writing nothing and keeping everything, at `progress` from 0 to 1.
     WriteMix fadedIn(double progress) const {
-        const double angle = progress * std::numbers::pi / 2.0;
-        const double weightNew = std::sin(angle);
-        return {bufferKeepGain * weightNew + std::cos(angle), inputWriteGain * weightNew, bufferKeepFilterCutoffHz};
+        const RecordGains gains = crossfadeRecordGains(kNotRecording, {bufferKeepGain, inputWriteGain}, progress);
+        return {gains.keep, gains.write, bufferKeepFilterCutoffHz};
     }
 };
 
