@@ -20,9 +20,9 @@ inline constexpr double kSlowestRecordFadeSpeed = 1.0 / 128.0;
 
 /// How far a record fade moves on in a frame in which the write travels `speed` buffer frames. Below normal speed a
 /// fade covers the buffer frames that it would at normal speed, so that a crawling head does not squeeze it into a
-/// step, down to the slowest tape. A head at rest writes nothing, and its fades go by time.
+/// step. A head no faster than the slowest tape is at rest: it writes nothing, and its fades go by time.
 constexpr double recordFadeStep(double speed) {
-    return speed > 0.0 ? std::clamp(speed, kSlowestRecordFadeSpeed, 1.0) : 1.0;
+    return speed > kSlowestRecordFadeSpeed ? std::min(speed, 1.0) : 1.0;
 }
 
 /// The gains of a write: on what the buffer holds, and on the new input.
