@@ -137,9 +137,9 @@ public:
     /// Audio thread, between blocks. How many of the next frames a block can hold with the loop wrapping, if at all, in
     /// its last: at most `limit`, and exact unless a queued command or a call changes the loop first.
     Result<std::uint32_t> getFramesUntilLoopWraps(VoiceHandle handle, std::uint32_t limit) const;
-    /// Audio thread, between blocks, as exact. When, in frames from the next and with their fractions, the input comes
-    /// that the loop's write lays at the window's edge, if the head crosses that edge within `limit` frames.
-    Result<std::optional<double>> getFramesUntilLoopWriteWraps(VoiceHandle handle, std::uint32_t limit) const;
+    /// Audio thread, between blocks, as exact. The same wrap, with when in its frame the head crosses the window's
+    /// edge; empty when none comes within `limit`.
+    Result<std::optional<WrapAhead>> getLoopWrapAhead(VoiceHandle handle, std::uint32_t limit) const;
     /// How many frames after the head enters a buffer frame the input comes that the loop's write lays there, while
     /// its rate holds: for the take being recorded, or else for one that would begin in the next frame.
     Result<double> getLoopWriteLatency(VoiceHandle handle) const;

@@ -127,8 +127,8 @@ Result<std::uint32_t> Engine::getFramesUntilLoopWraps(VoiceHandle handle, std::u
     return queryLoop(handle, [limit](const EngineLoop& loop) { return loop.voice.framesUntilWrap(limit); });
 }
 
-Result<std::optional<double>> Engine::getFramesUntilLoopWriteWraps(VoiceHandle handle, std::uint32_t limit) const {
-    return queryLoop(handle, [limit](const EngineLoop& loop) { return loop.voice.framesUntilWriteWraps(limit); });
+Result<std::optional<WrapAhead>> Engine::getLoopWrapAhead(VoiceHandle handle, std::uint32_t limit) const {
+    return queryLoop(handle, [limit](const EngineLoop& loop) { return loop.voice.lookForWrap(limit); });
 }
 
 Result<double> Engine::getLoopWriteLatency(VoiceHandle handle) const {

@@ -22,6 +22,13 @@ struct PlayheadSnapshot {
     bool releasing = false;
 };
 
+/// Where a loop's head next wraps, or jumps as a periodic reset makes it: in which of the next frames, and when, in
+/// frames from the start of the next, with their fraction.
+struct WrapAhead {
+    std::uint32_t frames = 0;
+    double moment = 0.0;
+};
+
 /// The active and the inactive transport head, then every sounding note.
 class PlayheadList {
 public:

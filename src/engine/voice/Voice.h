@@ -181,9 +181,8 @@ public:
     /// jumps and may count as one, falls in the last of them; `limit` when neither comes sooner. It steps copies of the
     /// heads and of what drives their rate, so it foresees `processBlock` exactly unless the loop is changed between.
     std::uint32_t framesUntilWrap(std::uint32_t limit) const;
-    /// When, in frames from the next and with their fractions, the input comes that the write lays at the window's
-    /// edge, where the head crosses it within `limit` frames; empty if it does not.
-    std::optional<double> framesUntilWriteWraps(std::uint32_t limit) const;
+    /// The same wrap, with when in its frame the head crosses the window's edge; empty when none comes within `limit`.
+    std::optional<WrapAhead> lookForWrap(std::uint32_t limit) const;
     /// How many frames after the head enters a buffer frame the input comes that the write lays there, while the rate
     /// holds: for the take being written, or else for one that would begin in the next frame.
     double writeLatency() const { return transport.writeLatency(buffer); }
@@ -204,13 +203,6 @@ private:
     void forgetAudio();
     void cutTo(double phase);
     Status checkNote(std::uint8_t note) const;
-
-    /// Where the head next wraps or jumps: in which of the next frames, and when in that frame, in frames from now.
-    struct WrapAhead {
-        std::uint32_t frames;
-        double moment;
-    };
-    std::optional<WrapAhead> lookForWrap(std::uint32_t limit) const;
 
     bool isAtRest() const;
     /// Nothing will be written until recording is switched on.

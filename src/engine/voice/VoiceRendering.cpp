@@ -178,14 +178,7 @@ std::uint32_t Voice::framesUntilWrap(std::uint32_t limit) const {
     return wrap ? wrap->frames : limit;
 }
 
-std::optional<double> Voice::framesUntilWriteWraps(std::uint32_t limit) const {
-    const std::optional<WrapAhead> wrap = lookForWrap(limit);
-    if (!wrap)
-        return std::nullopt;
-    return wrap->moment + writeLatency();
-}
-
-std::optional<Voice::WrapAhead> Voice::lookForWrap(std::uint32_t limit) const {
+std::optional<WrapAhead> Voice::lookForWrap(std::uint32_t limit) const {
     // A loop that does not play counts no wrap.
     if (!initialized || isAtRest() || !isPlaybackEnabled())
         return std::nullopt;

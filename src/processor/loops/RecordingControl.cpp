@@ -107,30 +107,28 @@ std::uint32_t RecordingControl::framesBeforeChainHandOver(std::uint32_t limit) {
         const double nextLatency = next ? engine.getLoopWriteLatency(next->handle).value : 0.0;
         // A next take that lags further behind its head begins before the current loop wraps, by as much. Two frames
         // at least tell the wrap of a head that leaves the edge that it stands on from the next.
-        double lookAhead = 0.0;
-        if (next) {
-            const double latency = engine.getLoopWriteLatency(*recordChainCurrentLoop).value;
-            lookAhead = std::ceil(std::max(0.0, nextLatency - latency)) + 1.0;
-        }
+        const double latency = next ? engine.getLoopWriteLatency(*recordChainCurrentLoop).value : 0.0;
+        const double lookAhead = next ? std::ceil(std::max(0.0, nextLatency - latency)) + 1.0 : 0.0;
         const auto horizon = static_cast<std::uint32_t>(
             std::min<double>(std::max(limit, std::uint32_t{2}) + lookAhead, kLongestChainLookAheadFrames));
-        const Result<std::uint32_t> wrap = engine.getFramesUntilLoopWraps(*recordChainCurrentLoop, horizon);
+        const Result<std::optional<WrapAhead>> wrap = engine.getLoopWrapAhead(*recordChainCurrentLoop, horizon);
         if (!wrap.ok())
             return limit;
-        const bool isLeavingEdge = isChainTakeUnrendered && wrap.value == 1;
+        const std::uint32_t wrapFrames = wrap.value ? wrap.value->frames : horizon;
+        const bool isLeavingEdge = isChainTakeUnrendered && wrapFrames == 1;
         if (next && !isLeavingEdge)
-            planNextChainTake(wrap.value, nextLatency);
-        limit = std::min(limit, wrap.value);
+            planNextChainTake(wrap.value, latency, nextLatency);
+        limit = std::min(limit, wrapFrames);
     }
     return framesBeforeNextChainTake ? std::min(limit, *framesBeforeNextChainTake) : limit;
 }
 
-void RecordingControl::planNextChainTake(std::uint32_t wrapFrames, double nextLatency) {
+void RecordingControl::planNextChainTake(const std::optional<WrapAhead>& wrap, double latency, double nextLatency) {
     framesBeforeNextChainTake.reset();
-    const Result<std::optional<double>> edge = engine.getFramesUntilLoopWriteWraps(*recordChainCurrentLoop, wrapFrames);
-    if (!edge.ok() || !edge.value)
+    if (!wrap)
         return;
-    const double begin = std::round(*edge.value - nextLatency);
+    // The input that the current loop's write lays at the window's edge comes its latency after the head crosses it.
+    const double begin = std::round(wrap->moment + latency - nextLatency);
     framesBeforeNextChainTake = begin > 0.0 ? static_cast<std::uint32_t>(begin) : 0;
 }
 

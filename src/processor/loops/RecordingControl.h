@@ -51,9 +51,9 @@ private:
     };
     ChainEvents drainEvents(bool takeBeganThisStretch);
     const LoopSlot* nextChainSlot() const;
-    /// When the next take, whose write lags its head by `nextLatency`, begins, if the current loop wraps within
-    /// `wrapFrames`.
-    void planNextChainTake(std::uint32_t wrapFrames, double nextLatency);
+    /// When the next take, whose write lags its head by `nextLatency`, begins, if the current loop, whose write lags by
+    /// `latency`, wraps as `wrap` says.
+    void planNextChainTake(const std::optional<WrapAhead>& wrap, double latency, double nextLatency);
     void endChainTake();
     void beginNextChainTake();
     /// Forgets the next take that was planned, and whether the current one has ended.
