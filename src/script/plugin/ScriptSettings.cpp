@@ -324,13 +324,9 @@ LoopSpec ScriptSettings::freshShadow(const RuntimeLoopControlState& state) {
 
 void ScriptSettings::readInForce(const RuntimeLoopControlState& state, LoopSpec& shadow) {
     LoopProps known;
-    known.pan = state.params.pan;
-    known.db = state.params.volumeDb;
-    known.rec = state.params.inputWriteGain;
-    known.pre = state.params.bufferKeepGain;
-    known.fade = state.params.fadeTimeSeconds;
-    known.rate = state.params.playbackRate;
-    known.rv_send = state.params.sendBus1;
+    for (const auto& target : kLoopTargets)
+        if (target.parameter)
+            known.*target.prop = loopParameterValue(state.params, *target.parameter);
     for (const LfoGroup& group : kLfoGroups) {
         const RuntimeLfoSlot& lfo = state.lfos[group.parameter];
         known.*group.period = lfo.period;
