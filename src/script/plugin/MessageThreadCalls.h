@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <functional>
 #include <shared_mutex>
 
@@ -22,15 +21,12 @@ public:
     /// moment that a call takes to look at the message loop. Any thread but one inside `invoke`.
     void close();
 
-    /// Any thread.
-    bool isClosed() const { return closed; }
-
 private:
     /// Runs `step` unless closed, and says whether it did; `close` waits for it.
     bool whileOpen(const std::function<void()>& step);
 
     std::shared_mutex closing;
-    std::atomic<bool> closed = false;
+    bool closed = false; ///< Guarded by `closing`.
 };
 
 } // namespace zelk
