@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
 #include <system_error>
 
 namespace vorn {
@@ -49,24 +47,14 @@ ThreadGroup::ThreadGroup(unsigned count, const std::function<void(unsigned)>& wo
 
 void runSideBySide(std::size_t count, unsigned threads, const std::function<void(std::size_t, unsigned)>& job) {
     std::atomic<std::size_t> next{0};
-    std::mutex mutex;
-    std::condition_variable ended;
-    std::size_t endedCount = 0;
     const auto work = [&](unsigned thread) {
         for (std::size_t index = next++; index < count; index = next++)
             job(index, thread);
-        const std::scoped_lock lock(mutex);
-        ++endedCount;
-        ended.notify_all();
     };
-
+    // The group joins its threads as it goes, at the end of this call.
     const ThreadGroup group(static_cast<unsigned>(std::min<std::size_t>(std::max(threads, 1u), count)), work);
-    const std::size_t started = std::max<std::size_t>(group.size(), 1);
     if (group.size() == 0)
         work(0);
-
-    std::unique_lock lock(mutex);
-    ended.wait(lock, [&] { return endedCount == started; });
 }
 
 } // namespace vorn
