@@ -100,11 +100,13 @@ SessionArchives::SessionArchives(Gate& engineGate, ControlMailbox& controlMailbo
                                  GridSurface& gridSurface, FooterModel& footerModel, DropImport& dropImport,
                                  PanelOwner& panelOwner, const WallClock& wallClock, bool standalone)
     : gate(engineGate), mailbox(controlMailbox), loops(loopSet), grid(gridSurface), footer(footerModel),
-      drops(dropImport), owner(panelOwner), clock(wallClock), isStandalone(standalone) {
-    // A save that was killed, with the application or the host, left its unfinished files behind.
-    removeWhatKilledSavesLeft(documentsFolder());
-    removeWhatKilledSavesLeft(juce::File::getSpecialLocation(juce::File::tempDirectory));
-}
+      drops(dropImport), owner(panelOwner), clock(wallClock), isStandalone(standalone),
+      // A save that was killed, with the application or the host, left its unfinished files behind. They are looked
+      // for away from the window, which opens meanwhile.
+      sweep([] {
+          removeWhatKilledSavesLeft(documentsFolder());
+          removeWhatKilledSavesLeft(juce::File::getSpecialLocation(juce::File::tempDirectory));
+      }) {}
 
 SessionArchives::~SessionArchives() {
     // The window around this object is being taken apart, and must not be called.

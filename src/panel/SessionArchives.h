@@ -4,6 +4,7 @@
 #include "panel/FooterModel.h"
 #include "panel/PanelOwner.h"
 #include "processor/WallClock.h"
+#include "state/SideBySide.h"
 
 #include <memory>
 
@@ -75,6 +76,7 @@ private:
     const bool isStandalone;
     std::unique_ptr<juce::FileChooser> saveArchiveChooser;
     std::unique_ptr<juce::FileChooser> loadArchiveChooser;
+    BackgroundWork sweep; ///< Of what killed saves left.
     /// Last, so that its work is waited for before anything that the work uses goes.
     std::unique_ptr<Running> running;
 };
