@@ -13,8 +13,6 @@
 namespace vorn::ui {
 namespace {
 
-constexpr float kFullWidth = 840.0f;
-constexpr float kFullHeight = 760.0f;
 constexpr const char* kDebugSwitch = "VORN_DEBUG_UI_SCALE";
 
 /// Only a variable that holds a positive number, and nothing else but white space.

@@ -4,6 +4,10 @@
 
 namespace vorn::ui {
 
+/// The size of the editor at a scale of 1.
+inline constexpr float kFullWidth = 840.0f;
+inline constexpr float kFullHeight = 760.0f;
+
 /// The scale at which the window fits a display's usable area.
 float areaFitScale(juce::Rectangle<int> userArea);
 

@@ -1,6 +1,7 @@
 #include "editor/overlays/HelpOverlay.h"
 
 #include "editor/UiSettings.h"
+#include "editor/WindowSetup.h"
 #include "editor/style/Fonts.h"
 #include "editor/style/Plate.h"
 
@@ -12,7 +13,6 @@ namespace {
 constexpr double kStartupDelaySeconds = 0.5;
 constexpr float kFadePerTick = 0.08f;
 constexpr float kCornerRadius = 12.0f;
-constexpr float kFullWidth = 840.0f, kFullHeight = 760.0f;
 constexpr float kTitleHeight = 30.0f, kSubtitleHeight = 30.0f, kGapHeight = 10.0f, kRowHeight = 26.0f;
 
 struct Row {
