@@ -11,7 +11,6 @@ using juce::String;
 
 constexpr double kSuccessSeconds = 2.0;
 constexpr double kHintSeconds = 2.8;
-constexpr double kFailureSeconds = 3.2;
 constexpr double kLongHintSeconds = 4.2;
 constexpr int kPreviewCharacters = 180;
 
@@ -65,12 +64,13 @@ std::optional<Refusal> checkFile(const juce::File& file) {
         return {{"alc-container", "Live Clip (.alc) is not raw audio. Drag source audio or consolidate/export first.",
                  kLongHintSeconds}};
     if (file.isDirectory())
-        return {{"folder", folderMessage(file.getFullPathName()), kFailureSeconds}};
+        return {{"folder", folderMessage(file.getFullPathName()), DropImport::kFailureSeconds}};
     if (!file.existsAsFile())
-        return {{"missing-file", "Dropped file does not exist: " + file.getFullPathName(), kFailureSeconds}};
+        return {
+            {"missing-file", "Dropped file does not exist: " + file.getFullPathName(), DropImport::kFailureSeconds}};
     if (std::ranges::none_of(kAudioExtensions, [&](const char* accepted) { return extension == accepted; }))
         return {{"unsupported-extension", "Unsupported file type (" + extension + "). Use " + kAudioFormats + ".",
-                 kFailureSeconds}};
+                 DropImport::kFailureSeconds}};
     return std::nullopt;
 }
 

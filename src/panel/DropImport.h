@@ -16,6 +16,9 @@ namespace vorn::panel {
 /// Loads an audio file that is dropped on the window into the selected loop, and says what came of it.
 class DropImport {
 public:
+    /// How long a refusal stays on the screen.
+    static constexpr double kFailureSeconds = 3.2;
+
     struct Status {
         juce::String text;
         Outcome kind = Outcome::Success;

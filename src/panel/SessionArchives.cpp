@@ -30,7 +30,7 @@ constexpr const char* kLoopRowKey = "selectedLoopParameter";
 constexpr int kOldQuantizeResolution = 3;
 
 /// Why a load failed stays as long as a drop's refusal, and longer where there is more to read.
-constexpr double kShortestReasonSeconds = 3.2;
+constexpr double kShortestReasonSeconds = DropImport::kFailureSeconds;
 constexpr double kLongestReasonSeconds = 10.0;
 constexpr double kReadCharactersPerSecond = 15.0;
 
