@@ -25,16 +25,16 @@ bool showsTheEditor(const std::string& title) {
                    .output.find("#FBF8CC") != std::string::npos;
 }
 
+int brightestChannel(juce::Colour pixel) {
+    return std::max({pixel.getRed(), pixel.getGreen(), pixel.getBlue()});
+}
+
 /// The help's rows that show their keys, in black at the left of its panel, which is whiter than the cream. The
 /// descriptions, the title and the loops' labels are grey, and never as dark.
 int helpRowsShown(const juce::Image& editor) {
     const auto lightest = [&](int x, int y) {
         const juce::Colour pixel = editor.getPixelAt(x, y);
         return std::min({pixel.getRed(), pixel.getGreen(), pixel.getBlue()});
-    };
-    const auto darkest = [&](int x, int y) {
-        const juce::Colour pixel = editor.getPixelAt(x, y);
-        return std::max({pixel.getRed(), pixel.getGreen(), pixel.getBlue()});
     };
     juce::Rectangle<int> panel;
     for (int y = 0; y < editor.getHeight(); ++y)
@@ -50,7 +50,7 @@ int helpRowsShown(const juce::Image& editor) {
     for (int y = keys.getY(); y < keys.getBottom(); ++y) {
         bool inked = false;
         for (int x = keys.getX(); x < keys.getRight() && !inked; ++x)
-            inked = darkest(x, y) < 80;
+            inked = brightestChannel(editor.getPixelAt(x, y)) < 80;
         rows += inked && blankLines > 1 ? 1 : 0;
         blankLines = inked ? 0 : blankLines + 1;
     }
@@ -61,10 +61,8 @@ int helpRowsShown(const juce::Image& editor) {
 int darkestIn(const juce::Image& image, juce::Rectangle<int> area) {
     int darkest = 255;
     for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x) {
-            const juce::Colour pixel = image.getPixelAt(x, y);
-            darkest = std::min<int>(darkest, std::max({pixel.getRed(), pixel.getGreen(), pixel.getBlue()}));
-        }
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            darkest = std::min(darkest, brightestChannel(image.getPixelAt(x, y)));
     return darkest;
 }
 
