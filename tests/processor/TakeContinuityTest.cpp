@@ -6,6 +6,7 @@
 #include <array>
 #include <initializer_list>
 #include <iomanip>
+#include <iterator>
 #include <numbers>
 #include <sstream>
 
@@ -64,9 +65,13 @@ public:
                 add(cell);
     }
 
+    void cameRound(FrameSpan window) { edgesCameRound.insert(edgesCameRound.end(), {window.start, window.end}); }
+    /// The edges of every window that the head came round in.
+    const std::vector<std::int64_t>& seams() const { return edgesCameRound; }
+
     /// The most passes over any frame within `radius` of each, since a fade may carry a pass on that far. Beyond the
     /// edges of a window the loop mirrors the other edge, which is then overdubbed as well.
-    std::vector<int> nearby(std::size_t radius, std::initializer_list<FrameSpan> windows) const {
+    std::vector<int> nearby(std::size_t radius, const std::vector<FrameSpan>& windows) const {
         std::array<int, 64> present{};
         std::vector<int> most(counts.size());
         const auto frames = static_cast<std::int64_t>(counts.size()), reach = static_cast<std::int64_t>(radius);
@@ -106,6 +111,7 @@ private:
 
     std::vector<int> counts = std::vector<int>(kBufferFrames);
     bool started = false;
+    std::vector<std::int64_t> edgesCameRound;
 };
 
 /// One loop of its own engine, empty and stopped at the start of its window, fed the tone or the level in blocks of one
@@ -146,12 +152,15 @@ struct Take {
                 input[i] = inputAt(feed, frame + i);
             const double headBefore = headFrame();
             const bool wasWriting = isWriting();
+            const std::uint64_t wrapsBefore = engine.getLoopWrapCount(loop).value;
             EXPECT_TRUE(
                 engine.processBlock({input.data(), input.data(), output.left.data(), output.right.data(), frames})
                     .ok());
             frame += frames;
             if (passes && (wasWriting || isWriting()))
                 passes->follow(headBefore, headFrame());
+            if (passes && engine.getLoopWrapCount(loop).value != wrapsBefore)
+                passes->cameRound(engine.getLoopLayout(loop).value.window);
             while (engine.popEvents(events.data(), events.size()).value == events.size()) {
             }
         }
@@ -305,9 +314,60 @@ std::vector<Step> rateSwing(bool glided, double phase) {
     return steps;
 }
 
-std::vector<Gesture> gestures() {
+/// The window's length or start swung by an LFO, a new value every 5 ms, so that its edges pass the head again and
+/// again, and back to where they began.
+std::vector<Step> windowSwing(bool length) {
+    std::vector<Step> steps;
+    for (int step = 1; step <= 80; ++step) {
+        steps.push_back({1.4, step * 240, [=](Take& take) {
+                             const double angle = std::numbers::pi * step / 20.0;
+                             const double frames = take.window.length();
+                             if (length)
+                                 take.engine.setLoopLength(take.loop,
+                                                           (0.775 + 0.225 * std::cos(angle)) * frames / kSampleRate);
+                             else
+                                 take.engine.setLoopStartKeepingLength(
+                                     take.loop, (take.window.start + 0.3 * std::sin(angle) * frames) / kSampleRate);
+                         }});
+    }
+    return steps;
+}
+
+/// The window moved or resized under the head, once or by an LFO.
+std::vector<Gesture> windowGestures() {
     const std::vector<double> all(std::begin(kRates), std::end(kRates));
     return {
+        {"window moved off the head",
+         all,
+         {},
+         {{1.4, 0,
+           [](Take& take) {
+               const double start = take.window.start + 0.5 * take.window.length();
+               take.engine.setLoopStartKeepingLength(take.loop, start / kSampleRate);
+           }}}},
+        {"window shrunk behind the head",
+         all,
+         {},
+         {{1.4, 0,
+           [](Take& take) {
+               // Whole periods of the tone still, so that the layers stay in phase.
+               const double period = kTonePeriodFrames * std::abs(take.rate);
+               const double length = std::round(0.3 * take.window.length() / period) * period;
+               take.engine.setLoopLength(take.loop, std::round(length) / kSampleRate);
+           }}}},
+        {"window shortened ahead of the head",
+         all,
+         {},
+         {{1.4, 0,
+           [](Take& take) { take.engine.setLoopLength(take.loop, 0.7 * take.window.length() / kSampleRate); }}}},
+        {"window's length swung", all, {}, windowSwing(true)},
+        {"window's start swung", all, {}, windowSwing(false)},
+    };
+}
+
+std::vector<Gesture> gestures() {
+    const std::vector<double> all(std::begin(kRates), std::end(kRates));
+    std::vector<Gesture> list = {
         {"plain take", all, {}, {}},
         {"rest of 0.2 s", all, {}, {{1.4, 0, setRate(0.0)}, {1.4, 9600, restoreRate}}},
         {"rest of 5 ms", all, {}, {{1.4, 0, setRate(0.0)}, {1.4, 240, restoreRate}}},
@@ -362,29 +422,6 @@ std::vector<Gesture> gestures() {
          {},
          true,
          0.75},
-        {"window moved off the head",
-         all,
-         {},
-         {{1.4, 0,
-           [](Take& take) {
-               const double start = take.window.start + 0.5 * take.window.length();
-               take.engine.setLoopStartKeepingLength(take.loop, start / kSampleRate);
-           }}}},
-        {"window shrunk behind the head",
-         all,
-         {},
-         {{1.4, 0,
-           [](Take& take) {
-               // Whole periods of the tone still, so that the layers stay in phase.
-               const double period = kTonePeriodFrames * std::abs(take.rate);
-               const double length = std::round(0.3 * take.window.length() / period) * period;
-               take.engine.setLoopLength(take.loop, std::round(length) / kSampleRate);
-           }}}},
-        {"window shortened ahead of the head",
-         all,
-         {},
-         {{1.4, 0,
-           [](Take& take) { take.engine.setLoopLength(take.loop, 0.7 * take.window.length() / kSampleRate); }}}},
         {"begun 300 frames before the wrap",
          {1.0, -1.0, 0.73, -0.73, 2.5, -3.3, 3.3},
          [](Take& take) {
@@ -394,18 +431,27 @@ std::vector<Gesture> gestures() {
          },
          {}},
     };
+    std::ranges::move(windowGestures(), std::back_inserter(list));
+    return list;
 }
 
-/// What a take left in the buffer, and the windows it began and ended with.
+/// What a take left in the buffer, and the windows it had, from the first to the last.
 struct Recorded {
     StereoBlock buffer;
-    FrameSpan firstWindow, lastWindow;
+    std::vector<FrameSpan> windows;
+    FrameSpan firstWindow = windows.front(), lastWindow = windows.back();
 
-    /// Over both windows. Where the window changed, a window may take in an edge of the other, or of the stretch that
-    /// the loop mirrors beyond it, which the loop held before and no write made: those few frames are left out.
-    Bend sharpestBend() const {
+    /// Over the first and the last window. Where the window changed, a window may take in an edge of the other, or of
+    /// the stretch that the loop mirrors beyond it, which the loop held before and no write made: those few frames are
+    /// left out. So are those next to the `seams` of the windows between, where passes began and ended, and where the
+    /// layers step once a larger window takes them in.
+    Bend sharpestBend(const std::vector<std::int64_t>& seams) const {
         const double takePeak = std::max(peak(buffer.left), peak(buffer.right));
         std::vector<std::int64_t> edges;
+        for (const std::int64_t seam : seams)
+            if (std::ranges::none_of(std::array{firstWindow, lastWindow},
+                                     [&](FrameSpan window) { return seam == window.start || seam == window.end; }))
+                edges.push_back(seam);
         if (firstWindow != lastWindow) {
             const auto mirrored = static_cast<std::int64_t>(kFadeSeconds * kSampleRate);
             for (const FrameSpan window : {firstWindow, lastWindow})
@@ -423,9 +469,11 @@ Recorded record(const Gesture& gesture, double rate, std::uint32_t blockFrames, 
     if (gesture.prepare)
         gesture.prepare(take);
     take.engine.pressRecord(take.loop);
+    std::vector<FrameSpan> windows{take.window};
     for (const Step& step : gesture.steps) {
         take.renderTo(take.frameAt(step.atLaps, step.plusFrames));
         step.act(take);
+        windows.push_back(take.engine.getLoopLayout(take.loop).value.window);
     }
     if (gesture.recordKeyEnds) {
         take.renderTo(
@@ -433,7 +481,8 @@ Recorded record(const Gesture& gesture, double rate, std::uint32_t blockFrames, 
         take.engine.pressRecord(take.loop);
     }
     take.finish();
-    return {take.buffer, take.window, take.engine.getLoopLayout(take.loop).value.window};
+    windows.push_back(take.engine.getLoopLayout(take.loop).value.window);
+    return {take.buffer, windows};
 }
 
 std::string caseName(const char* gesture, double rate, std::uint32_t blockFrames) {
@@ -444,8 +493,8 @@ std::string caseName(const char* gesture, double rate, std::uint32_t blockFrames
 
 TEST(TakeContinuity, EveryGestureWhileOverdubbingLeavesTheTakeAsSmoothAsAPlainOne) {
     const Gesture plainTake = gestures().front();
-    const double plainTone = record(plainTake, 1.0, 64, Feed::Tone).sharpestBend().share;
-    const double plainLevel = record(plainTake, 1.0, 64, Feed::Level).sharpestBend().share;
+    const double plainTone = record(plainTake, 1.0, 64, Feed::Tone).sharpestBend({}).share;
+    const double plainLevel = record(plainTake, 1.0, 64, Feed::Level).sharpestBend({}).share;
     testing::Test::RecordProperty("plain take", std::to_string(plainTone) + ", steady " + std::to_string(plainLevel));
     for (const Gesture& gesture : gestures()) {
         for (const double rate : gesture.rates) {
@@ -453,18 +502,17 @@ TEST(TakeContinuity, EveryGestureWhileOverdubbingLeavesTheTakeAsSmoothAsAPlainOn
             for (const std::uint32_t blockFrames : kBlockSizes) {
                 const std::string name = caseName(gesture.name, rate, blockFrames);
                 SCOPED_TRACE(name);
-                const Bend bend = record(gesture, rate, blockFrames, Feed::Tone).sharpestBend();
+                // In blocks of one frame, the level is recorded first, to find the passes and seams for all sizes.
+                const Recorded level =
+                    record(gesture, rate, blockFrames, Feed::Level, blockFrames == 1 ? &passes : nullptr);
+                const Bend levelBend = level.sharpestBend(passes.seams());
+                const Bend bend = record(gesture, rate, blockFrames, Feed::Tone).sharpestBend(passes.seams());
                 if (!gesture.crawls) {
                     EXPECT_LE(bend.share, 3.0 * plainTone) << bend.describe();
                 }
-
-                const Recorded level =
-                    record(gesture, rate, blockFrames, Feed::Level, blockFrames == 1 ? &passes : nullptr);
-                const Bend levelBend = level.sharpestBend();
                 EXPECT_LE(levelBend.share, 3.0 * plainLevel) << "steady: " << levelBend.describe();
                 const auto radius = static_cast<std::size_t>(kCarryOnFrames * std::max(1.0, std::abs(rate)) + 24.0);
-                const Fullness fullest =
-                    fullestFrame(level.buffer, passes.nearby(radius, {level.firstWindow, level.lastWindow}));
+                const Fullness fullest = fullestFrame(level.buffer, passes.nearby(radius, level.windows));
                 // An equal-power crossfade of a steady input holds up to 1.414 layers, over no more than the fade.
                 EXPECT_LE(fullest.excess, std::numbers::sqrt2 - 1.0 - 0.09) << fullest.describe();
                 EXPECT_LE(fullest.longestOverlap, kRecordFadeFrames * std::max(1.0, std::abs(rate)) + 16.0)

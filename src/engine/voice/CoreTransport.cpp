@@ -22,11 +22,10 @@ StereoFrame CoreTransport::overdubFrame(LoopBuffer& buffer, StereoFrame input, c
     const double rate = headWriteRate();
     const double speed = std::abs(rate);
     if (resampler.isFrameDue(speed)) [[likely]] {
-        const FrameSpan region = readHeads.isLoopEnabled() ? buffer.window() : buffer.whole();
-        if (writeCursor.follow(readPhase, rate, region) && writtenGain > 0.0) [[unlikely]]
-            breakOff(writeCursor.lastDeparture(), buffer);
+        if (writeCursor.follow(readPhase, rate, writeRegion(buffer)) && writtenGain > 0.0) [[unlikely]]
+            breakOff(writeCursor.lastDeparture());
     } else if (WriteResampler::isStanding(speed)) {
-        breakOffInPlace(buffer);
+        breakOffInPlace();
     }
 
     const auto frames = resample(input, mix, speed);
@@ -65,7 +64,7 @@ double CoreTransport::writeLatency(const LoopBuffer& buffer) const {
         if (head.advanceAndWrap(window, true))
             head.phase = wrapTarget(head.phase, phaseBefore, rate, window);
     }
-    const FrameSpan region = readHeads.isLoopEnabled() ? window : buffer.whole();
+    const FrameSpan region = writeRegion(buffer);
     WriteCursor cursor = writeCursor;
     cursor.follow(head.phase, rate, region);
     // The head enters a frame at its near edge in the direction of travel.
@@ -74,17 +73,14 @@ double CoreTransport::writeLatency(const LoopBuffer& buffer) const {
     return -waiting.lagOfNextFrame(speed) - antiAliasFilter.delayAt(speed) - ahead / rate;
 }
 
-void CoreTransport::breakOff(const WriteCursor::Place& from, const LoopBuffer& buffer) {
+void CoreTransport::breakOff(const WriteCursor::Place& from) {
     DepartingWrite* slot = &departing[0];
     for (DepartingWrite& stretch : departing)
         if (stretch.faded() > slot->faded())
             slot = &stretch;
-    if (buffer.fits(from.region)) {
-        slot->begin({antiAliasFilter, resampler, bufferKeepFilter, writtenSpeed, currentMix, from.position,
-                     from.direction, from.region},
-                    fadeFrames);
-        isAnyDeparting = true;
-    }
+    slot->begin({antiAliasFilter, resampler, bufferKeepFilter, writtenSpeed, currentMix, from.position, from.direction},
+                fadeFrames);
+    isAnyDeparting = true;
     writtenGain = 0.0;
     stretchFade = 0.0;
     // The next stretch fades in from nothing, not from the gains of the one that broke off.
@@ -99,9 +95,10 @@ WriteMix CoreTransport::fadeInStretch(const WriteMix& mix, double speed) {
 
 void CoreTransport::writeEachDepartingStretch(LoopBuffer& buffer, StereoFrame input) {
     isAnyDeparting = false;
+    const FrameSpan region = writeRegion(buffer);
     for (DepartingWrite& stretch : departing) {
         if (stretch.isRunning())
-            stretch.writeFrame(buffer, input);
+            stretch.writeFrame(buffer, input, region);
         isAnyDeparting |= stretch.isRunning();
     }
 }

@@ -94,9 +94,9 @@ public:
     }
 
     /// For a head that has come to rest: the stretch that it was writing, if any, breaks off where it was.
-    void breakOffInPlace(const LoopBuffer& buffer) {
+    void breakOffInPlace() {
         if (writtenGain > 0.0)
-            breakOff(writeCursor.place(), buffer);
+            breakOff(writeCursor.place());
     }
 
     /// Some stretch that has broken off is still fading out.
@@ -111,8 +111,12 @@ public:
     }
 
 private:
+    /// Where the write goes round: the window while the loop loops, else the whole buffer.
+    FrameSpan writeRegion(const LoopBuffer& buffer) const {
+        return readHeads.isLoopEnabled() ? buffer.window() : buffer.whole();
+    }
     /// Sends the stretch that was written up to the last frame on its way from `from`, and fades the next one in.
-    void breakOff(const WriteCursor::Place& from, const LoopBuffer& buffer);
+    void breakOff(const WriteCursor::Place& from);
     WriteMix fadeInStretch(const WriteMix& mix, double speed);
     void writeEachDepartingStretch(LoopBuffer& buffer, StereoFrame input);
 

@@ -1,4 +1,5 @@
 #include "engine/voice/VoiceRig.h"
+#include "engine/voice/record/ShadowWrite.h"
 
 #include <gmock/gmock.h>
 
@@ -149,7 +150,10 @@ TEST(Recording, MirrorsTheEdgeOfTheLoopBeyondTheOtherEdgeOnceItHasWrapped) {
             const Signal& audio = rig.buffer.right;
             EXPECT_EQ(largestDifference(slice(audio, source, source + kHold), slice(audio, copy, copy + kHold)), 0.0);
             EXPECT_GT(rms(slice(audio, copy, copy + kHold)), 0.1) << rate;
-            EXPECT_EQ(rig.recordedSpan(), kWindow.joinedWith({copy, copy + kHold}));
+            // Beyond the hold the copy fades into what lay there.
+            const FrameSpan fade = rate < 0.0 ? FrameSpan{copy - ShadowWrite::kFadeFrames, copy}
+                                              : FrameSpan{copy + kHold, copy + kHold + ShadowWrite::kFadeFrames};
+            EXPECT_EQ(rig.recordedSpan(), kWindow.joinedWith({copy, copy + kHold}).joinedWith(fade));
         }
     }
 }

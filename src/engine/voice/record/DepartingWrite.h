@@ -24,7 +24,6 @@ public:
         WriteMix mix;
         double position = 0.0; ///< The next frame it writes.
         double direction = 1.0;
-        FrameSpan region;
     };
 
     bool isRunning() const { return progress < kFaded; }
@@ -38,13 +37,19 @@ public:
     void abandon() { progress = 1.0; }
     double faded() const { return progress; }
 
-    void writeFrame(LoopBuffer& buffer, StereoFrame input) {
+    /// Writes on in the loop as it is now, `region`: round it from inside, and in a straight line where the loop has
+    /// left the stretch outside, as far as the buffer goes.
+    void writeFrame(LoopBuffer& buffer, StereoFrame input, FrameSpan region) {
         Stretch& s = departing;
         const auto frames = s.resampler.processFrame(s.antiAliasFilter.processSample(input, s.speed), s.speed);
         const WriteMix mix = s.mix.fadedIn(1.0 - progress);
         for (const StereoFrame& frame : frames) {
-            mixIntoBuffer(buffer, s.keepFilter, wrapFrameIndex(s.position, s.region), frame, mix);
+            const bool inside = s.position >= region.start && s.position < region.end;
+            if (s.position >= 0.0 && s.position < buffer.whole().end)
+                mixIntoBuffer(buffer, s.keepFilter, static_cast<std::uint32_t>(s.position), frame, mix);
             s.position += s.direction;
+            if (inside)
+                s.position = wrapIntoSpan(s.position, region);
         }
         progress += recordFadeStep(s.speed) * step;
         // Half as fast again with each frame written: the input that lies between neighbouring frames shrinks by one

@@ -19,7 +19,7 @@ void Recorder::setRecordEnabled(bool enabled) {
 }
 
 void Recorder::resetRecordSessionPostProcessTracking() {
-    shadowWrite = {};
+    shadowWrite.forget();
     lastActiveWriteIndex.reset();
     stoppingWrite.endCompensation();
 }
@@ -65,12 +65,13 @@ StereoFrame Recorder::processChangingFrame(CoreTransport& transport, LoopBuffer&
         if (!wrappedInLastFrame)
             machine.skipPostRollOfSpan();
         buffer.takeWindowAsReference();
+        shadowWrite.pause(buffer);
         stoppingWrite.begin(lastActiveWriteIndex, readPhase, decision.anchorIsPreRoll, wrappedInLastFrame, buffer);
         stoppingSpeed = std::abs(transport.headWriteRate());
         // At rest the stop would write nothing more: what the head was writing breaks off instead, and fades out on its
         // way.
         if (WriteResampler::isStanding(stoppingSpeed)) {
-            transport.breakOffInPlace(buffer);
+            transport.breakOffInPlace();
             stoppingSpeed = 0.0;
         }
     }
@@ -83,15 +84,10 @@ StereoFrame Recorder::processChangingFrame(CoreTransport& transport, LoopBuffer&
     return transport.playFrame(buffer, input);
 }
 
-void Recorder::followWrap(const CoreTransport& transport) {
+void Recorder::followWrap(const CoreTransport& transport, const LoopBuffer& buffer) {
     if (previousState != RecordState::Active)
         return;
-    shadowWrite.active = true;
-    if (shadowWrite.holdFrames == 0) {
-        // The window has moved since the pass began.
-        shadowWrite.holdFrames = machine.calculatePostRollFrameCount();
-        shadowWrite.reverse = transport.heads().activeHead().playbackRate < 0.0;
-    }
+    shadowWrite.arm(buffer, transport.heads().activeHead().playbackRate < 0.0, machine.calculatePostRollFrameCount());
 }
 
 inline RecordingFrameDecision Recorder::decide(CoreTransport& transport) {
@@ -107,7 +103,7 @@ inline RecordingFrameDecision Recorder::decide(CoreTransport& transport) {
     beganStopping = decision.boundary;
     if (previousState == RecordState::Idle && decision.state == RecordState::Active) {
         resetRecordSessionPostProcessTracking();
-        shadowWrite = {.reverse = frameRate < 0.0, .holdFrames = machine.calculatePostRollFrameCount()};
+        shadowWrite.beginPass(frameRate < 0.0, machine.calculatePostRollFrameCount());
         transport.beginPass();
     }
     return decision;

@@ -29,6 +29,11 @@ public:
 
     /// Forgets where the pass has written and whether it has wrapped.
     void resetRecordSessionPostProcessTracking();
+    /// The window is about to change: the copy beyond its edge ends. A stop still goes on from the last write.
+    void leaveWindow(LoopBuffer& buffer) {
+        shadowWrite.finish(buffer);
+        stoppingWrite.endCompensation();
+    }
     /// For when the audio is replaced: a stop under way writes nothing more.
     void abandonStoppingWrite();
     /// Lets a stop under way follow the head after the window has forced it to jump.
@@ -55,11 +60,11 @@ public:
     void finishFrame(const CoreTransport& transport, LoopBuffer& buffer, bool wrapped) {
         wrappedInLastFrame = wrapped;
         if (wrapped) [[unlikely]]
-            followWrap(transport);
+            followWrap(transport, buffer);
         if (frameState == RecordState::Active) {
             for (const std::uint32_t index : transport.lastWriteActivitySnapshot()) {
                 lastActiveWriteIndex = index;
-                if (shadowWrite.active)
+                if (shadowWrite.isActive())
                     shadowWrite.mirror(index, buffer);
             }
         }
@@ -72,7 +77,7 @@ public:
 
 private:
     StereoFrame processChangingFrame(CoreTransport& transport, LoopBuffer& buffer, StereoFrame input, double readPhase);
-    void followWrap(const CoreTransport& transport);
+    void followWrap(const CoreTransport& transport, const LoopBuffer& buffer);
     RecordingFrameDecision decide(CoreTransport& transport);
     StereoFrame processStoppingFrame(CoreTransport& transport, LoopBuffer& buffer, StereoFrame input,
                                      const WriteMix& mix);

@@ -13,8 +13,9 @@ void StoppingWrite::begin(std::optional<std::uint32_t> lastWriteIndex, double re
     gapFramesLeft = kWriteLagFrames - 1;
     if (lastWriteIndex) {
         const std::int64_t next = std::int64_t{*lastWriteIndex} + kWriteLagFrames * direction();
-        isGapStraight = endsAtSeam;
-        index = endsAtSeam ? next : wrapFrameIndex(static_cast<double>(next), gapWindow);
+        // A window that has just left the last write behind does not bring the stop round to its other edge.
+        isGapStraight = endsAtSeam || !gapWindow.contains(*lastWriteIndex);
+        index = isGapStraight ? next : wrapFrameIndex(static_cast<double>(next), gapWindow);
     }
     compensating = index == (reverse ? gapWindow.start : gapWindow.end - 1);
 }
