@@ -65,10 +65,6 @@ public:
                 add(cell);
     }
 
-    void cameRound(FrameSpan window) { edgesCameRound.insert(edgesCameRound.end(), {window.start, window.end}); }
-    /// The edges of every window that the head came round in.
-    const std::vector<std::int64_t>& seams() const { return edgesCameRound; }
-
     /// The most passes over any frame within `radius` of each, since a fade may carry a pass on that far. Beyond the
     /// edges of a window the loop mirrors the other edge, which is then overdubbed as well.
     std::vector<int> nearby(std::size_t radius, const std::vector<FrameSpan>& windows) const {
@@ -111,7 +107,6 @@ private:
 
     std::vector<int> counts = std::vector<int>(kBufferFrames);
     bool started = false;
-    std::vector<std::int64_t> edgesCameRound;
 };
 
 /// One loop of its own engine, empty and stopped at the start of its window, fed the tone or the level in blocks of one
@@ -152,15 +147,12 @@ struct Take {
                 input[i] = inputAt(feed, frame + i);
             const double headBefore = headFrame();
             const bool wasWriting = isWriting();
-            const std::uint64_t wrapsBefore = engine.getLoopWrapCount(loop).value;
             EXPECT_TRUE(
                 engine.processBlock({input.data(), input.data(), output.left.data(), output.right.data(), frames})
                     .ok());
             frame += frames;
             if (passes && (wasWriting || isWriting()))
                 passes->follow(headBefore, headFrame());
-            if (passes && engine.getLoopWrapCount(loop).value != wrapsBefore)
-                passes->cameRound(engine.getLoopLayout(loop).value.window);
             while (engine.popEvents(events.data(), events.size()).value == events.size()) {
             }
         }
@@ -333,6 +325,16 @@ std::vector<Step> windowSwing(bool length) {
     return steps;
 }
 
+/// A change a few frames before the head comes round at the end of its second lap, while its write is still on its way
+/// to the edge.
+std::vector<Step> asTheHeadComesRound(Action act) {
+    return {{2.0, -4, std::move(act)}};
+}
+
+Action scaleLength(double scale) {
+    return [scale](Take& take) { take.engine.setLoopLength(take.loop, scale * take.window.length() / kSampleRate); };
+}
+
 /// The window moved or resized under the head, once or by an LFO.
 std::vector<Gesture> windowGestures() {
     const std::vector<double> all(std::begin(kRates), std::end(kRates));
@@ -355,11 +357,13 @@ std::vector<Gesture> windowGestures() {
                const double length = std::round(0.3 * take.window.length() / period) * period;
                take.engine.setLoopLength(take.loop, std::round(length) / kSampleRate);
            }}}},
-        {"window shortened ahead of the head",
-         all,
-         {},
-         {{1.4, 0,
-           [](Take& take) { take.engine.setLoopLength(take.loop, 0.7 * take.window.length() / kSampleRate); }}}},
+        {"window shortened ahead of the head", all, {}, {{1.4, 0, scaleLength(0.7)}}},
+        {"window halved as the head comes round", all, {}, asTheHeadComesRound(scaleLength(0.5))},
+        {"window grown as the head comes round", all, {}, asTheHeadComesRound(scaleLength(1.5))},
+        {"window moved far as the head comes round", all, {}, asTheHeadComesRound([](Take& take) {
+             const double start = take.window.start + 0.4 * take.window.length();
+             take.engine.setLoopStartKeepingLength(take.loop, start / kSampleRate);
+         })},
         {"window's length swung", all, {}, windowSwing(true)},
         {"window's start swung", all, {}, windowSwing(false)},
     };
@@ -443,15 +447,10 @@ struct Recorded {
 
     /// Over the first and the last window. Where the window changed, a window may take in an edge of the other, or of
     /// the stretch that the loop mirrors beyond it, which the loop held before and no write made: those few frames are
-    /// left out. So are those next to the `seams` of the windows between, where passes began and ended, and where the
-    /// layers step once a larger window takes them in.
-    Bend sharpestBend(const std::vector<std::int64_t>& seams) const {
+    /// left out.
+    Bend sharpestBend() const {
         const double takePeak = std::max(peak(buffer.left), peak(buffer.right));
         std::vector<std::int64_t> edges;
-        for (const std::int64_t seam : seams)
-            if (std::ranges::none_of(std::array{firstWindow, lastWindow},
-                                     [&](FrameSpan window) { return seam == window.start || seam == window.end; }))
-                edges.push_back(seam);
         if (firstWindow != lastWindow) {
             const auto mirrored = static_cast<std::int64_t>(kFadeSeconds * kSampleRate);
             for (const FrameSpan window : {firstWindow, lastWindow})
@@ -493,8 +492,8 @@ std::string caseName(const char* gesture, double rate, std::uint32_t blockFrames
 
 TEST(TakeContinuity, EveryGestureWhileOverdubbingLeavesTheTakeAsSmoothAsAPlainOne) {
     const Gesture plainTake = gestures().front();
-    const double plainTone = record(plainTake, 1.0, 64, Feed::Tone).sharpestBend({}).share;
-    const double plainLevel = record(plainTake, 1.0, 64, Feed::Level).sharpestBend({}).share;
+    const double plainTone = record(plainTake, 1.0, 64, Feed::Tone).sharpestBend().share;
+    const double plainLevel = record(plainTake, 1.0, 64, Feed::Level).sharpestBend().share;
     testing::Test::RecordProperty("plain take", std::to_string(plainTone) + ", steady " + std::to_string(plainLevel));
     for (const Gesture& gesture : gestures()) {
         for (const double rate : gesture.rates) {
@@ -502,11 +501,11 @@ TEST(TakeContinuity, EveryGestureWhileOverdubbingLeavesTheTakeAsSmoothAsAPlainOn
             for (const std::uint32_t blockFrames : kBlockSizes) {
                 const std::string name = caseName(gesture.name, rate, blockFrames);
                 SCOPED_TRACE(name);
-                // In blocks of one frame, the level is recorded first, to find the passes and seams for all sizes.
+                // In blocks of one frame, the level is recorded first, to find the passes for all sizes.
                 const Recorded level =
                     record(gesture, rate, blockFrames, Feed::Level, blockFrames == 1 ? &passes : nullptr);
-                const Bend levelBend = level.sharpestBend(passes.seams());
-                const Bend bend = record(gesture, rate, blockFrames, Feed::Tone).sharpestBend(passes.seams());
+                const Bend levelBend = level.sharpestBend();
+                const Bend bend = record(gesture, rate, blockFrames, Feed::Tone).sharpestBend();
                 if (!gesture.crawls) {
                     EXPECT_LE(bend.share, 3.0 * plainTone) << bend.describe();
                 }

@@ -31,6 +31,7 @@ StereoFrame CoreTransport::overdubFrame(LoopBuffer& buffer, StereoFrame input, c
     const auto frames = resample(input, mix, speed);
     const StereoFrame output = readHeads.processFrame(buffer);
     writeCount = frames.size();
+    writtenInput = frames;
     for (std::size_t i = 0; i < frames.size(); ++i) {
         writeIndices[i] = writeCursor.next();
         mixWritebackFrame(buffer, writeIndices[i], frames[i], dueMix(i));
@@ -73,14 +74,21 @@ double CoreTransport::writeLatency(const LoopBuffer& buffer) const {
     return -waiting.lagOfNextFrame(speed) - antiAliasFilter.delayAt(speed) - ahead / rate;
 }
 
-void CoreTransport::breakOff(const WriteCursor::Place& from) {
+void CoreTransport::departFrom(const WriteCursor::Place& from, const WriteMix& mix, FrameSpan bounds) {
+    if (!(writtenGain > 0.0))
+        return;
     DepartingWrite* slot = &departing[0];
     for (DepartingWrite& stretch : departing)
         if (stretch.faded() > slot->faded())
             slot = &stretch;
-    slot->begin({antiAliasFilter, resampler, bufferKeepFilter, writtenSpeed, currentMix, from.position, from.direction},
-                fadeFrames);
+    slot->begin(
+        {antiAliasFilter, resampler, bufferKeepFilter, writtenSpeed, mix, from.position, from.direction, bounds},
+        fadeFrames);
     isAnyDeparting = true;
+}
+
+void CoreTransport::breakOff(const WriteCursor::Place& from) {
+    departFrom(from, currentMix, kAnywhere);
     writtenGain = 0.0;
     stretchFade = 0.0;
     // The next stretch fades in from nothing, not from the gains of the one that broke off.

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <span>
 #include <utility>
 
@@ -74,6 +75,8 @@ public:
 
     /// The frames that the last `overdubFrame` wrote, in order.
     std::span<const std::uint32_t> lastWriteActivitySnapshot() const { return {writeIndices.data(), writeCount}; }
+    /// The input that it laid on each of them, with `dueMix`.
+    std::span<const StereoFrame> lastWrittenInput() const { return writtenInput; }
 
     /// Mixes input into one frame of the buffer.
     void mixWritebackFrame(LoopBuffer& buffer, std::uint32_t index, StereoFrame input, const WriteMix& mix) {
@@ -99,6 +102,10 @@ public:
             breakOff(writeCursor.place());
     }
 
+    /// A stretch written in step with the current one, with `mix`, goes its own way from `from` and fades out there,
+    /// while the current one goes on. It writes nothing outside `bounds`.
+    void departFrom(const WriteCursor::Place& from, const WriteMix& mix, FrameSpan bounds);
+
     /// Some stretch that has broken off is still fading out.
     bool isDeparting() const { return isAnyDeparting; }
     /// For when the audio is replaced: what was written has gone, and the next stretch fades in.
@@ -111,6 +118,8 @@ public:
     }
 
 private:
+    static constexpr FrameSpan kAnywhere{0, std::numeric_limits<std::uint32_t>::max()};
+
     /// Where the write goes round: the window while the loop loops, else the whole buffer.
     FrameSpan writeRegion(const LoopBuffer& buffer) const {
         return readHeads.isLoopEnabled() ? buffer.window() : buffer.whole();
@@ -130,6 +139,7 @@ private:
     BufferKeepFilter bufferKeepFilter;
     std::array<std::uint32_t, WriteResampler::kMostOutputs> writeIndices{};
     std::size_t writeCount = 0;
+    std::span<const StereoFrame> writtenInput; ///< Where the resampler left them, until the next frame.
     double fadeFrames = 1.0;
     double writtenGain = 0.0;  ///< The input's gain in the last frame that wrote; 0 when it rested.
     double writtenSpeed = 0.0; ///< The write's speed in that frame.

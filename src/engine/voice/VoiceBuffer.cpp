@@ -47,8 +47,8 @@ Status Voice::setLoopBoundariesFrames(std::uint32_t startFrame, std::uint32_t en
     if (!buffer.fits(window))
         return StatusCode::InvalidArgument;
 
-    recorder.leaveWindow(buffer);
     buffer.setWindow(window);
+    recorder.followWindow(buffer);
     notes.wrapIntoWindow(buffer);
 
     const double phase = activeHead().phase;

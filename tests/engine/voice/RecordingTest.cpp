@@ -56,12 +56,18 @@ TEST(Recording, DullsWhatIsTooHighForTheRateOnlyAboveNormalSpeed) {
 
 TEST(Recording, RunsOnThroughThePostRollWithNoHoleOrOverlap) {
     constexpr std::size_t kPostRollFrames = 2400;
+    // A pass that stops as it comes round has copied what it wrote last just beyond the edge it came in by.
+    constexpr std::uint32_t kCaughtUp = ShadowWrite::kFadeFrames + kLagFrames + 1;
     const struct {
         double rate;
         std::size_t stopFrame;
         FrameSpan recorded;
-    } cases[] = {{1.0, 5000, kWindow},         {-1.0, 5000, kWindow},       {1.0, 11000, {8000, 21872}},
-                 {-1.0, 11000, {6128, 20000}}, {1.0, 12000, {8000, 22880}}, {-1.0, 12000, {5120, 20000}}};
+    } cases[] = {{1.0, 5000, kWindow},
+                 {-1.0, 5000, kWindow},
+                 {1.0, 11000, {8000, 21872}},
+                 {-1.0, 11000, {6128, 20000}},
+                 {1.0, 12000, {8000 - kCaughtUp, 22880}},
+                 {-1.0, 12000, {5120, 20000 + kCaughtUp}}};
 
     for (const auto& [rate, stopFrame, recorded] : cases) {
         SCOPED_TRACE(testing::Message() << "rate " << rate << ", stop at " << stopFrame);
@@ -122,7 +128,9 @@ TEST(Recording, MixesEachPassIntoWhatItKeeps) {
 
     EXPECT_DOUBLE_EQ(rig.buffer.left[kWindow.start + 6000], 0.5);
     EXPECT_DOUBLE_EQ(rig.buffer.left[kWindow.start + 4000], 0.35);
-    EXPECT_EQ(rig.buffer.left[kWindow.start - 1], 0.8);
+    // Just before the window the loop goes on as it does from its end, with the same mix over what lay there.
+    EXPECT_DOUBLE_EQ(rig.buffer.left[kWindow.start - 1], 0.5);
+    EXPECT_EQ(rig.buffer.left[kWindow.start - 2000], 0.8);
 }
 
 TEST(Recording, DarkensWhatItKeepsByThreeDecibelsAtTheKeepCutoff) {
@@ -134,9 +142,20 @@ TEST(Recording, DarkensWhatItKeepsByThreeDecibelsAtTheKeepCutoff) {
     }
 }
 
-TEST(Recording, MirrorsTheEdgeOfTheLoopBeyondTheOtherEdgeOnceItHasWrapped) {
+TEST(Recording, MirrorsEachEdgeOfTheLoopBeyondTheOtherOnceItHasWrapped) {
     constexpr std::uint32_t kHold = 960;
-    for (const double rate : {1.0, -1.0, 2.0}) {
+    constexpr std::uint32_t kFade = ShadowWrite::kFadeFrames;
+    // Beyond the edge it leaves by, the copy holds the post-roll and fades out. Beyond the edge it came in by, it
+    // catches up with what the pass wrote there before it came round, in the frame that it did and the write's lag,
+    // until the pass comes round again.
+    constexpr std::uint32_t kCaughtUp = kFade + kLagFrames + 1;
+    const struct {
+        double rate;
+        FrameSpan recorded;
+    } cases[] = {{1.0, {kWindow.start - kCaughtUp, kWindow.end + kHold + kFade}},
+                 {-1.0, {kWindow.start - kHold - kFade, kWindow.end + kCaughtUp}},
+                 {2.0, {kWindow.start - kHold - kFade, kWindow.end + kHold + kFade}}};
+    for (const auto& [rate, recorded] : cases) {
         for (const bool windowMoves : {false, true}) {
             VoiceRig rig = recorder(rate);
             rig.voice.setPostRollDurationSeconds(kHold / kSignalRate);
@@ -148,12 +167,9 @@ TEST(Recording, MirrorsTheEdgeOfTheLoopBeyondTheOtherEdgeOnceItHasWrapped) {
             const std::uint32_t source = rate < 0.0 ? kWindow.end - kHold : kWindow.start;
             const std::uint32_t copy = rate < 0.0 ? kWindow.start - kHold : kWindow.end;
             const Signal& audio = rig.buffer.right;
-            EXPECT_EQ(largestDifference(slice(audio, source, source + kHold), slice(audio, copy, copy + kHold)), 0.0);
+            EXPECT_LT(largestDifference(slice(audio, source, source + kHold), slice(audio, copy, copy + kHold)), 1e-12);
             EXPECT_GT(rms(slice(audio, copy, copy + kHold)), 0.1) << rate;
-            // Beyond the hold the copy fades into what lay there.
-            const FrameSpan fade = rate < 0.0 ? FrameSpan{copy - ShadowWrite::kFadeFrames, copy}
-                                              : FrameSpan{copy + kHold, copy + kHold + ShadowWrite::kFadeFrames};
-            EXPECT_EQ(rig.recordedSpan(), kWindow.joinedWith({copy, copy + kHold}).joinedWith(fade));
+            EXPECT_EQ(rig.recordedSpan(), recorded) << rate;
         }
     }
 }

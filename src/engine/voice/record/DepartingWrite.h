@@ -24,6 +24,7 @@ public:
         WriteMix mix;
         double position = 0.0; ///< The next frame it writes.
         double direction = 1.0;
+        FrameSpan bounds; ///< Where it may write, within the buffer.
     };
 
     bool isRunning() const { return progress < kFaded; }
@@ -45,7 +46,7 @@ public:
         const WriteMix mix = s.mix.fadedIn(1.0 - progress);
         for (const StereoFrame& frame : frames) {
             const bool inside = s.position >= region.start && s.position < region.end;
-            if (s.position >= 0.0 && s.position < buffer.whole().end)
+            if (s.position >= s.bounds.start && s.position < std::min(s.bounds.end, buffer.whole().end))
                 mixIntoBuffer(buffer, s.keepFilter, static_cast<std::uint32_t>(s.position), frame, mix);
             s.position += s.direction;
             if (inside)

@@ -9,6 +9,7 @@ void Recorder::prepare(double sampleRate) {
     machine.setSampleRate(sampleRate);
     keepGain = writeGain = LinearSmoother(1.0);
     keepFilterCutoffHz = 0.0;
+    shadowWrite.prepare(sampleRate);
     abandonStoppingWrite();
 }
 
@@ -65,7 +66,7 @@ StereoFrame Recorder::processChangingFrame(CoreTransport& transport, LoopBuffer&
         if (!wrappedInLastFrame)
             machine.skipPostRollOfSpan();
         buffer.takeWindowAsReference();
-        shadowWrite.pause(buffer);
+        shadowWrite.breakOff(transport, buffer);
         stoppingWrite.begin(lastActiveWriteIndex, readPhase, decision.anchorIsPreRoll, wrappedInLastFrame, buffer);
         stoppingSpeed = std::abs(transport.headWriteRate());
         // At rest the stop would write nothing more: what the head was writing breaks off instead, and fades out on its
@@ -84,10 +85,9 @@ StereoFrame Recorder::processChangingFrame(CoreTransport& transport, LoopBuffer&
     return transport.playFrame(buffer, input);
 }
 
-void Recorder::followWrap(const CoreTransport& transport, const LoopBuffer& buffer) {
-    if (previousState != RecordState::Active)
-        return;
-    shadowWrite.arm(buffer, transport.heads().activeHead().playbackRate < 0.0, machine.calculatePostRollFrameCount());
+void Recorder::followWrap(LoopBuffer& buffer) {
+    if (previousState == RecordState::Active && !shadowWrite.isActive())
+        shadowWrite.begin(buffer, machine.calculatePostRollFrameCount());
 }
 
 inline RecordingFrameDecision Recorder::decide(CoreTransport& transport) {
@@ -103,7 +103,6 @@ inline RecordingFrameDecision Recorder::decide(CoreTransport& transport) {
     beganStopping = decision.boundary;
     if (previousState == RecordState::Idle && decision.state == RecordState::Active) {
         resetRecordSessionPostProcessTracking();
-        shadowWrite.beginPass(frameRate < 0.0, machine.calculatePostRollFrameCount());
         transport.beginPass();
     }
     return decision;

@@ -29,9 +29,10 @@ public:
 
     /// Forgets where the pass has written and whether it has wrapped.
     void resetRecordSessionPostProcessTracking();
-    /// The window is about to change: the copy beyond its edge ends. A stop still goes on from the last write.
-    void leaveWindow(LoopBuffer& buffer) {
-        shadowWrite.finish(buffer);
+    /// The window has changed: the copies beyond its edges go on at the new ones. A stop goes on from the last write.
+    void followWindow(LoopBuffer& buffer) {
+        if (shadowWrite.isActive())
+            shadowWrite.move(buffer, machine.calculatePostRollFrameCount());
         stoppingWrite.endCompensation();
     }
     /// For when the audio is replaced: a stop under way writes nothing more.
@@ -60,13 +61,11 @@ public:
     void finishFrame(const CoreTransport& transport, LoopBuffer& buffer, bool wrapped) {
         wrappedInLastFrame = wrapped;
         if (wrapped) [[unlikely]]
-            followWrap(transport, buffer);
+            followWrap(buffer);
         if (frameState == RecordState::Active) {
-            for (const std::uint32_t index : transport.lastWriteActivitySnapshot()) {
-                lastActiveWriteIndex = index;
-                if (shadowWrite.isActive())
-                    shadowWrite.mirror(index, buffer);
-            }
+            if (const auto written = transport.lastWriteActivitySnapshot(); !written.empty())
+                lastActiveWriteIndex = written.back();
+            shadowWrite.mirror(transport, buffer);
         }
     }
 
@@ -77,7 +76,7 @@ public:
 
 private:
     StereoFrame processChangingFrame(CoreTransport& transport, LoopBuffer& buffer, StereoFrame input, double readPhase);
-    void followWrap(const CoreTransport& transport, const LoopBuffer& buffer);
+    void followWrap(LoopBuffer& buffer);
     RecordingFrameDecision decide(CoreTransport& transport);
     StereoFrame processStoppingFrame(CoreTransport& transport, LoopBuffer& buffer, StereoFrame input,
                                      const WriteMix& mix);

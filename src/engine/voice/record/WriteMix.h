@@ -22,15 +22,20 @@ struct WriteMix {
     }
 };
 
-/// Mixes input into one frame of the buffer, through the filter on what one stretch of writing keeps.
-inline void mixIntoBuffer(LoopBuffer& buffer, BufferKeepFilter& keepFilter, std::uint32_t index, StereoFrame input,
-                          const WriteMix& mix) {
+/// What a write lays over `held`, through the filter on what one stretch of writing keeps.
+inline StereoFrame mixedFrame(StereoFrame held, BufferKeepFilter& keepFilter, StereoFrame input, const WriteMix& mix) {
     // Half-way through a record fade the keep gain is the sum of a sine and a cosine, which exceeds 1.
     const double keepGain = clampGainControl(mix.bufferKeepGain);
     StereoFrame mixed = mix.inputWriteGain * input;
     if (keepGain > 0.0)
-        mixed += keepGain * keepFilter.processSample(buffer.at(index), mix.bufferKeepFilterCutoffHz);
-    buffer.write(index, mixed);
+        mixed += keepGain * keepFilter.processSample(held, mix.bufferKeepFilterCutoffHz);
+    return mixed;
+}
+
+/// Mixes input into one frame of the buffer.
+inline void mixIntoBuffer(LoopBuffer& buffer, BufferKeepFilter& keepFilter, std::uint32_t index, StereoFrame input,
+                          const WriteMix& mix) {
+    buffer.write(index, mixedFrame(buffer.at(index), keepFilter, input, mix));
 }
 
 } // namespace vorn
