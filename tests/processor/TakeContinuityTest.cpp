@@ -416,6 +416,10 @@ std::vector<Gesture> gestures() {
          {{1.4, 0, [](Take& take) { take.engine.cutToNormalizedPosition(take.loop, 0.85); }},
           {1.4, 100, [](Take& take) { take.engine.cutToNormalizedPosition(take.loop, 0.15); }},
           {1.4, 200, [](Take& take) { take.engine.cutToNormalizedPosition(take.loop, 0.6); }}}},
+        {"jump just after the head comes round",
+         all,
+         {},
+         {{2.0, 100, [](Take& take) { take.engine.cutToNormalizedPosition(take.loop, 0.6); }}}},
         {"reset every 0.3 s",
          all,
          [](Take& take) {
