@@ -237,13 +237,13 @@ private:
     LoopBuffer buffer;
     CoreTransport transport;
     StereoSvfStage preFilter;
-    Recorder recorder;
     StereoTapeStage tape;
     StereoSvfStage postFilter;
     PostFilters postFilters;
     OutputStage output;
     std::array<LinearSmoother, 3> sends;
     NoteHeads notes;
+    Recorder recorder; ///< Last, as what it keeps of a take's edges would part what every frame reads.
 };
 
 } // namespace vorn
