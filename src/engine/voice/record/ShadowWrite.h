@@ -51,7 +51,8 @@ public:
         const FrameSpan edges = buffer.window();
         const std::uint32_t last = written.back();
         if (last - edges.start >= nearFrames && edges.end - 1 - last >= nearFrames) [[likely]] {
-            recentCount = 0;
+            if (recentCount != 0) [[unlikely]]
+                recentCount = 0;
             return;
         }
         mirrorNearEdge(transport, buffer);
@@ -158,13 +159,14 @@ private:
     std::uint32_t afterEndTarget(std::uint32_t depth) const { return window.end + depth; }
     std::uint32_t beforeStartTarget(std::uint32_t depth) const { return window.start - 1 - depth; }
 
+    // What every frame reads comes first, together.
     bool active = false;
     FrameSpan window;
-    std::uint32_t nearFrames = kNearFrames;    ///< How far from an edge the pass's writes are followed.
-    std::array<Written, kFadeFrames> recent{}; ///< The pass's last writes near an edge, oldest first from `recentNext`.
+    std::uint32_t nearFrames = kNearFrames; ///< How far from an edge the pass's writes are followed.
     std::uint32_t recentNext = 0;
     std::uint32_t recentCount = 0;
-    EdgeCopy afterEnd{kFallbackSampleRate, 1};     ///< From the window's start.
+    std::array<Written, kFadeFrames> recent{}; ///< The pass's last writes near an edge, oldest first from `recentNext`.
+    EdgeCopy afterEnd{kFallbackSampleRate, 1}; ///< From the window's start.
     EdgeCopy beforeStart{kFallbackSampleRate, -1}; ///< From the window's end.
 };
 
