@@ -174,6 +174,46 @@ TEST(Recording, MirrorsEachEdgeOfTheLoopBeyondTheOtherOnceItHasWrapped) {
     }
 }
 
+TEST(Recording, KeepsTheCopyBeyondTheEdgeWholeThroughWhatElseHappensToTheLoop) {
+    constexpr std::uint32_t kHold = 960;
+    const std::size_t lap = kWindow.length();
+    const FrameSpan copy{kWindow.end, kWindow.end + kHold};
+    {
+        SCOPED_TRACE("the same window set again while it copies");
+        VoiceRig rig = recorder(1.0);
+        rig.voice.setPostRollDurationSeconds(kHold / kSignalRate);
+        const Signal input = noise(lap + 3000);
+        rig.record(slice(input, 0, lap + 600));
+        rig.voice.setLoopBoundariesFrames(kWindow.start, kWindow.end);
+        rig.run(slice(input, lap + 600, input.size()));
+        EXPECT_LT(largestDifference(slice(rig.buffer.left, copy.start, copy.end),
+                                    slice(rig.buffer.left, kWindow.start, kWindow.start + kHold)),
+                  1e-12);
+    }
+    {
+        SCOPED_TRACE("the same window set again once the take has ended");
+        VoiceRig rig = recorder(1.0);
+        rig.voice.setBufferKeepGain(1.0);
+        // It stops as it heads for the edge, where what it wrote last is copied beyond the other.
+        rig.recordUntil(lap + kWindow.length() - 50, noise(lap + 16000));
+        const Signal before = rig.buffer.left;
+        rig.voice.setLoopBoundariesFrames(kWindow.start, kWindow.end);
+        rig.run(Signal(1000));
+        EXPECT_EQ(rig.buffer.left, before);
+    }
+    {
+        SCOPED_TRACE("a jump just after it comes round");
+        VoiceRig rig = recorder(1.0);
+        rig.voice.setPostRollDurationSeconds(kHold / kSignalRate);
+        rig.record(Signal(lap + 300, 0.5));
+        rig.cutTo(kWindow.start + lap / 2.0);
+        rig.run(Signal(3000, 0.5));
+        // A layer cut off beyond the edge would step by 0.5 where the copy stopped.
+        EXPECT_LT(largestStep(slice(rig.buffer.left, kWindow.end, kWindow.end + kHold + ShadowWrite::kFadeFrames)),
+                  0.05);
+    }
+}
+
 /// How far the frame that stands furthest off the line through its neighbours lies from it.
 double largestBend(SignalView signal) {
     double largest = 0.0;

@@ -27,6 +27,8 @@ void ShadowWrite::begin(LoopBuffer& buffer, std::uint64_t hold) {
 }
 
 void ShadowWrite::move(LoopBuffer& buffer, std::uint64_t hold) {
+    if (buffer.window() == window)
+        return;
     afterEnd.endRun(buffer, false);
     beforeStart.endRun(buffer, false);
     aimAndCatchUp(buffer, hold);
@@ -47,6 +49,12 @@ void ShadowWrite::forget() {
     beforeStart.aim(0, 0);
     afterEnd.dropRun();
     beforeStart.dropRun();
+}
+
+void ShadowWrite::leaveEdges(LoopBuffer& buffer) {
+    recentCount = 0;
+    afterEnd.endRun(buffer, false);
+    beforeStart.endRun(buffer, false);
 }
 
 void ShadowWrite::mirrorNearEdge(const CoreTransport& transport, LoopBuffer& buffer) {
@@ -118,6 +126,9 @@ void ShadowWrite::EdgeCopy::aim(std::uint64_t hold, std::uint32_t room) {
 
 void ShadowWrite::EdgeCopy::write(std::uint32_t depth, std::uint32_t target, const Written& write, LoopBuffer& buffer,
                                   bool goesOn) {
+    // The pass has jumped: what the run laid fades back.
+    if (!continuesRun(depth))
+        endRun(buffer, false);
     follow(depth, goesOn);
     lay(target, write, buffer, fadeInShare() * fadeOutShare(depth));
 }
@@ -137,7 +148,7 @@ std::optional<ShadowWrite::Onward> ShadowWrite::EdgeCopy::endRun(LoopBuffer& buf
         return std::nullopt;
     if (runStep > 0 && mayGoOn) {
         const double way = outwardStep;
-        return Onward{{static_cast<double>(lastTarget) + way, way, {}}, lastMix};
+        return Onward{{static_cast<double>(lastTarget) + way, way}, lastMix};
     }
     const auto back = static_cast<std::uint32_t>(runStep * outwardStep);
     for (std::uint32_t step = 0; step < frames; ++step) {
@@ -148,9 +159,14 @@ std::optional<ShadowWrite::Onward> ShadowWrite::EdgeCopy::endRun(LoopBuffer& buf
     return std::nullopt;
 }
 
-void ShadowWrite::EdgeCopy::follow(std::uint32_t depth, bool goesOn) {
+bool ShadowWrite::EdgeCopy::continuesRun(std::uint32_t depth) const {
     const auto step = static_cast<int>(depth - lastDepth);
-    if (runFrames > 0 && (step == 1 || step == -1) && (runFrames == 1 || step == runStep)) {
+    return runFrames > 0 && (step == 1 || step == -1) && (runFrames == 1 || step == runStep);
+}
+
+void ShadowWrite::EdgeCopy::follow(std::uint32_t depth, bool goesOn) {
+    if (continuesRun(depth)) {
+        const auto step = static_cast<int>(depth - lastDepth);
         if (runFrames == 1)
             fadeInFrames = fadeInLength(step);
         runStep = step;

@@ -51,8 +51,9 @@ public:
         const FrameSpan edges = buffer.window();
         const std::uint32_t last = written.back();
         if (last - edges.start >= nearFrames && edges.end - 1 - last >= nearFrames) [[likely]] {
-            if (recentCount != 0) [[unlikely]]
-                recentCount = 0;
+            // A pass that has jumped away leaves nothing half copied.
+            if (recentCount != 0 || afterEnd.isRunning() || beforeStart.isRunning()) [[unlikely]]
+                leaveEdges(buffer);
             return;
         }
         mirrorNearEdge(transport, buffer);
@@ -85,6 +86,7 @@ private:
         /// Keeps the run, which the caller ends first.
         void aim(std::uint64_t hold, std::uint32_t room);
         std::uint32_t reach() const { return reachDepth; }
+        bool isRunning() const { return runFrames > 0; }
         void dropRun() { runFrames = 0; }
         /// A run's ends are the edge and the far end of the reach; `way` is 1 going out, -1 going in, 0 either.
         bool isAtEnd(std::uint32_t depth, int way) const {
@@ -110,6 +112,7 @@ private:
             StereoFrame audio;
         };
 
+        bool continuesRun(std::uint32_t depth) const;
         /// Goes on with the run, or begins another.
         void follow(std::uint32_t depth, bool goesOn);
         /// Lays `share` of the write over what `target` holds.
@@ -138,6 +141,7 @@ private:
     };
 
     void mirrorNearEdge(const CoreTransport& transport, LoopBuffer& buffer);
+    void leaveEdges(LoopBuffer& buffer);
     /// The copies begin at the window's edges as it is now; where the pass is heading for an edge, they catch up with
     /// what it wrote last.
     void aimAndCatchUp(LoopBuffer& buffer, std::uint64_t hold);

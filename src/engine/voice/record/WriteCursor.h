@@ -17,7 +17,6 @@ public:
     struct Place {
         double position = 0.0;
         double direction = 1.0;
-        FrameSpan region;
     };
 
     /// Jumps to its place behind the head after a cut or a turn, and otherwise stays where the last write left it. True
@@ -31,11 +30,11 @@ public:
         const double apart = std::abs(target - current);
         if (headDirection == direction && std::min(apart, region.length() - apart) <= kMostDriftFrames) [[likely]]
             return false;
-        return jumpTo(target, headDirection, {current, direction, region});
+        return jumpTo(target, headDirection, {current, direction});
     }
 
     /// Where the write would go on from here. Valid once it has taken its place.
-    Place place() { return {wrappedPosition(), direction, region}; }
+    Place place() { return {wrappedPosition(), direction}; }
     const Place& lastDeparture() const { return departure; }
 
     /// The frame to write now.
@@ -50,7 +49,7 @@ private:
 
     /// A head that the window left behind has jumped, even where the new window would wrap its old place to the new.
     bool followIntoRegion(double readPhase, double headRate, FrameSpan newRegion) {
-        const Place before{direction != 0.0 ? wrappedPosition() : 0.0, direction, region};
+        const Place before{direction != 0.0 ? wrappedPosition() : 0.0, direction};
         region = newRegion;
         lapFrames = 0.0;
         const double headDirection = headRate >= 0.0 ? 1.0 : -1.0;
