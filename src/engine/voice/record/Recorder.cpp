@@ -67,7 +67,6 @@ StereoFrame Recorder::processChangingFrame(CoreTransport& transport, LoopBuffer&
             machine.skipPostRollOfSpan();
         buffer.takeWindowAsReference();
         shadowWrite.breakOff(transport, buffer);
-        shadowWrite.forget();
         stoppingWrite.begin(lastActiveWriteIndex, readPhase, decision.anchorIsPreRoll, wrappedInLastFrame, buffer);
         stoppingSpeed = std::abs(transport.headWriteRate());
         // At rest the stop would write nothing more: what the head was writing breaks off instead, and fades out on its

@@ -39,6 +39,7 @@ void ShadowWrite::breakOff(CoreTransport& transport, LoopBuffer& buffer) {
         transport.departFrom(onward->place, onward->mix, {window.end, std::numeric_limits<std::uint32_t>::max()});
     if (const auto onward = beforeStart.endRun(buffer, true))
         transport.departFrom(onward->place, onward->mix, {0, window.start});
+    forget();
 }
 
 void ShadowWrite::forget() {

@@ -34,8 +34,8 @@ public:
     /// The window has changed while the pass goes on: copies that stopped short fade back into what they covered, and
     /// the copies go on at the new edges.
     void move(LoopBuffer& buffer, std::uint64_t hold);
-    /// The writes stop, as a take ends: copies that stopped short break off, and go no further than the edge beyond
-    /// which they lie.
+    /// The take ends: copies that stopped short break off, and go no further than the edge beyond which they lie.
+    /// Nothing more is copied until a pass comes round again.
     void breakOff(CoreTransport& transport, LoopBuffer& buffer);
     /// Copies nothing more until the pass comes round, and leaves nothing to break off.
     void forget();
