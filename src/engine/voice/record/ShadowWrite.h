@@ -51,8 +51,8 @@ public:
         const FrameSpan edges = buffer.window();
         const std::uint32_t last = written.back();
         if (last - edges.start >= nearFrames && edges.end - 1 - last >= nearFrames) [[likely]] {
-            // A pass that has jumped away leaves nothing half copied.
-            if (recentCount != 0 || afterEnd.isRunning() || beforeStart.isRunning()) [[unlikely]]
+            // A pass that has jumped away leaves nothing half copied. Whatever it copied, it kept.
+            if (recentCount != 0) [[unlikely]]
                 leaveEdges(buffer);
             return;
         }
@@ -86,7 +86,6 @@ private:
         /// Keeps the run, which the caller ends first.
         void aim(std::uint64_t hold, std::uint32_t room);
         std::uint32_t reach() const { return reachDepth; }
-        bool isRunning() const { return runFrames > 0; }
         void dropRun() { runFrames = 0; }
         /// A run's ends are the edge and the far end of the reach; `way` is 1 going out, -1 going in, 0 either.
         bool isAtEnd(std::uint32_t depth, int way) const {
