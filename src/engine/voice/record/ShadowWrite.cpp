@@ -46,10 +46,8 @@ void ShadowWrite::forget() {
     active = false;
     recentCount = 0;
     nearFrames = kNearFrames;
-    afterEnd.aim(0, 0);
-    beforeStart.aim(0, 0);
-    afterEnd.dropRun();
-    beforeStart.dropRun();
+    afterEnd.disarm();
+    beforeStart.disarm();
 }
 
 void ShadowWrite::leaveEdges(LoopBuffer& buffer) {
@@ -75,15 +73,12 @@ void ShadowWrite::aimAndCatchUp(LoopBuffer& buffer, std::uint64_t hold) {
     active = true;
     window = buffer.window();
     const std::uint32_t length = window.length();
-    afterEnd.aim(hold, std::min(length, buffer.whole().end - window.end));
-    beforeStart.aim(hold, std::min(length, window.start));
+    afterEnd.aim(hold, std::min(length, buffer.whole().end - window.end), window.start, window.end);
+    // Before a window at the buffer's start there is no room, and the edges wrap round unused.
+    beforeStart.aim(hold, std::min(length, window.start), window.end - 1, window.start - 1);
     nearFrames = std::max(afterEnd.reach(), beforeStart.reach()) + kNearFrames;
-    catchUp(
-        afterEnd, [this](std::uint32_t index) { return afterEndDepth(index); },
-        [this](std::uint32_t depth) { return afterEndTarget(depth); }, buffer);
-    catchUp(
-        beforeStart, [this](std::uint32_t index) { return beforeStartDepth(index); },
-        [this](std::uint32_t depth) { return beforeStartTarget(depth); }, buffer);
+    catchUp(afterEnd, buffer);
+    catchUp(beforeStart, buffer);
 }
 
 void ShadowWrite::copy(const Written& write, LoopBuffer& buffer) {
@@ -91,54 +86,50 @@ void ShadowWrite::copy(const Written& write, LoopBuffer& buffer) {
     // round at an edge that has since moved. No frame lies a whole buffer of frames away.
     const std::uint32_t previous =
         recentCount > 1 ? recentWrite(recentCount - 2).index : std::numeric_limits<std::uint32_t>::max();
-    if (const std::uint32_t depth = afterEndDepth(write.index); depth < afterEnd.reach()) {
-        const std::uint32_t target = afterEndTarget(depth);
-        afterEnd.write(depth, target, write, buffer, previous == target - 1);
-    }
-    if (const std::uint32_t depth = beforeStartDepth(write.index); depth < beforeStart.reach()) {
-        const std::uint32_t target = beforeStartTarget(depth);
-        beforeStart.write(depth, target, write, buffer, previous == target + 1);
-    }
+    afterEnd.copy(write, previous, buffer);
+    beforeStart.copy(write, previous, buffer);
 }
 
-template <typename DepthOf, typename TargetOf>
-void ShadowWrite::catchUp(EdgeCopy& side, DepthOf depthOf, TargetOf targetOf, LoopBuffer& buffer) {
+void ShadowWrite::catchUp(EdgeCopy& side, LoopBuffer& buffer) {
     // Back from the newest, each is one deeper than the one after it.
     std::uint32_t count = 0;
     for (; count < recentCount; ++count) {
-        const std::uint32_t depth = depthOf(recentWrite(recentCount - 1 - count).index);
-        if (depth >= side.reach() || (count > 0 && depth != depthOf(recentWrite(recentCount - count).index) + 1))
+        const std::uint32_t depth = side.depthOf(recentWrite(recentCount - 1 - count).index);
+        if (depth >= side.reach() || (count > 0 && depth != side.depthOf(recentWrite(recentCount - count).index) + 1))
             break;
     }
     if (count < 2)
         return;
-    const bool beginsAtEnd = side.isAtEnd(depthOf(recentWrite(recentCount - count).index), 1);
-    for (std::uint32_t n = 0; n < count; ++n) {
-        const Written& past = recentWrite(recentCount - count + n);
-        const std::uint32_t depth = depthOf(past.index);
-        side.writeAgain(depth, targetOf(depth), past, buffer, beginsAtEnd ? 1.0 : fadeShare(n + 1, count));
-    }
+    const bool beginsAtEnd = side.isAtEnd(side.depthOf(recentWrite(recentCount - count).index), 1);
+    for (std::uint32_t n = 0; n < count; ++n)
+        side.writeAgain(recentWrite(recentCount - count + n), buffer, beginsAtEnd ? 1.0 : fadeShare(n + 1, count));
 }
 
-void ShadowWrite::EdgeCopy::aim(std::uint64_t hold, std::uint32_t room) {
+void ShadowWrite::EdgeCopy::aim(std::uint64_t hold, std::uint32_t room, std::uint32_t sourceFrom,
+                                std::uint32_t targetFrom) {
     holdDepth = static_cast<std::uint32_t>(std::min<std::uint64_t>(hold, room));
     reachDepth = holdDepth == 0 ? 0 : std::min(holdDepth + kFadeFrames, room);
+    sourceEdge = sourceFrom;
+    targetEdge = targetFrom;
 }
 
-void ShadowWrite::EdgeCopy::write(std::uint32_t depth, std::uint32_t target, const Written& write, LoopBuffer& buffer,
-                                  bool goesOn) {
+void ShadowWrite::EdgeCopy::copy(const Written& write, std::uint32_t previous, LoopBuffer& buffer) {
+    const std::uint32_t depth = depthOf(write.index);
+    if (depth >= reachDepth)
+        return;
+    const std::uint32_t target = targetOf(depth);
     // The pass has jumped: what the run laid fades back.
     if (!continuesRun(depth))
         endRun(buffer, false);
-    follow(depth, goesOn);
+    follow(depth, previous + outward() == target);
     lay(target, write, buffer, fadeInShare() * fadeOutShare(depth));
 }
 
-void ShadowWrite::EdgeCopy::writeAgain(std::uint32_t depth, std::uint32_t target, const Written& write,
-                                       LoopBuffer& buffer, double share) {
+void ShadowWrite::EdgeCopy::writeAgain(const Written& write, LoopBuffer& buffer, double share) {
+    const std::uint32_t depth = depthOf(write.index);
     follow(depth, false);
     fadeInFrames = 0;
-    lay(target, write, buffer, share * fadeOutShare(depth));
+    lay(targetOf(depth), write, buffer, share * fadeOutShare(depth));
 }
 
 std::optional<ShadowWrite::Onward> ShadowWrite::EdgeCopy::endRun(LoopBuffer& buffer, bool mayGoOn) {

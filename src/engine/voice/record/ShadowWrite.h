@@ -79,25 +79,28 @@ private:
     /// The copy beyond one edge, by depth: how far inside the other edge its source lies.
     class EdgeCopy {
     public:
-        /// `outward` is the way that the copy's frames run as the depth grows.
+        /// `outward` is the way that the copy's frames, and its source's, run as the depth grows.
         explicit EdgeCopy(double sampleRate = kFallbackSampleRate, int outward = 1)
             : keepFilter(sampleRate), outwardStep(outward) {}
 
-        /// Keeps the run, which the caller ends first.
-        void aim(std::uint64_t hold, std::uint32_t room);
+        /// Depth 0 copies `sourceEdge` to `targetEdge`. Keeps the run, which the caller ends first.
+        void aim(std::uint64_t hold, std::uint32_t room, std::uint32_t sourceEdge, std::uint32_t targetEdge);
+        /// Copies nothing, and leaves nothing to end.
+        void disarm() { holdDepth = reachDepth = runFrames = 0; }
         std::uint32_t reach() const { return reachDepth; }
         void dropRun() { runFrames = 0; }
         /// A run's ends are the edge and the far end of the reach; `way` is 1 going out, -1 going in, 0 either.
         bool isAtEnd(std::uint32_t depth, int way) const {
             return (way >= 0 && depth + 1 == reachDepth) || (way <= 0 && depth == 0);
         }
+        /// Indices on the far side of the source's edge wrap round to depths beyond any reach.
+        std::uint32_t depthOf(std::uint32_t index) const { return (index - sourceEdge) * outward(); }
 
-        /// Copies one write of the pass to `target`. Where the pass has just written the neighbour on the edge's side,
-        /// `goesOn`, a run that begins here goes on from it and needs no fade in.
-        void write(std::uint32_t depth, std::uint32_t target, const Written& write, LoopBuffer& buffer, bool goesOn);
+        /// Copies one write of the pass, if it lies within the reach. Where the pass's write before, `previous`, was
+        /// the copy's neighbour on the edge's side, a run that begins here goes on from it and needs no fade in.
+        void copy(const Written& write, std::uint32_t previous, LoopBuffer& buffer);
         /// Copies one of the pass's last writes again, `share` of the way into a fade in that stands for the run's own.
-        void writeAgain(std::uint32_t depth, std::uint32_t target, const Written& write, LoopBuffer& buffer,
-                        double share);
+        void writeAgain(const Written& write, LoopBuffer& buffer, double share);
 
         /// Where the copies in a row stopped short of both ends of the reach. Going out from the edge, where
         /// `mayGoOn`, they would have gone on with the pass that began there: the place they go on to is returned.
@@ -111,6 +114,9 @@ private:
             StereoFrame audio;
         };
 
+        /// The step between neighbouring frames, as the depth grows, in the buffer's own wrap-round arithmetic.
+        std::uint32_t outward() const { return static_cast<std::uint32_t>(outwardStep); }
+        std::uint32_t targetOf(std::uint32_t depth) const { return targetEdge + depth * outward(); }
         bool continuesRun(std::uint32_t depth) const;
         /// Goes on with the run, or begins another.
         void follow(std::uint32_t depth, bool goesOn);
@@ -126,6 +132,8 @@ private:
 
         BufferKeepFilter keepFilter;
         int outwardStep;
+        std::uint32_t sourceEdge = 0;
+        std::uint32_t targetEdge = 0;
         std::uint32_t holdDepth = 0;  ///< Written whole up to here,
         std::uint32_t reachDepth = 0; ///< and fading out up to here.
         std::uint32_t runStart = 0;
@@ -149,18 +157,11 @@ private:
     /// Where the pass is heading towards an edge, writes its last writes again beyond it, those in a row up to now
     /// that lie within the reach, as if the copy had been there all along. They fade in unless they begin at the far
     /// end of the reach.
-    template <typename DepthOf, typename TargetOf>
-    void catchUp(EdgeCopy& side, DepthOf depthOf, TargetOf targetOf, LoopBuffer& buffer);
+    void catchUp(EdgeCopy& side, LoopBuffer& buffer);
     /// The `n`th of the pass's last writes, the oldest first.
     const Written& recentWrite(std::uint32_t n) const {
         return recent[(recentNext + kFadeFrames - recentCount + n) % kFadeFrames];
     }
-
-    // Indices outside the window wrap round to depths beyond any reach.
-    std::uint32_t afterEndDepth(std::uint32_t index) const { return index - window.start; }
-    std::uint32_t beforeStartDepth(std::uint32_t index) const { return window.end - 1 - index; }
-    std::uint32_t afterEndTarget(std::uint32_t depth) const { return window.end + depth; }
-    std::uint32_t beforeStartTarget(std::uint32_t depth) const { return window.start - 1 - depth; }
 
     // What every frame reads comes first, together.
     bool active = false;
